@@ -1,6 +1,6 @@
 #include "bench.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "common/messages.h"
 #include "controls/excelexport.h"
 #include "controls/stringgrid.h"

@@ -1,6 +1,6 @@
 #include "config.h"
 
-#include "inifile.h"
+#include "common/inifile.h"
 
 TConfig* AppConfig = nullptr;
 

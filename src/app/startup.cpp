@@ -1,7 +1,7 @@
 #include "startup.h"
 
 #include "config.h"
-#include "globals.h"
+#include "common/globals.h"
 #include "common/exceptionhandler.h"
 #include "customers/customer.h"
 #include "customers/usertype.h"

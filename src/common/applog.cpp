@@ -1,6 +1,6 @@
 #include "applog.h"
 
-#include "app/globals.h"
+#include "globals.h"
 #include "clock.h"
 #include "gbk.h"
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,6 +16,24 @@ QFrame* separatorLine(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+// A control a person types into or chooses with: not a button, not a tab bar.
+bool isInput(const QWidget* widget, const QWidget* window)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(window)
+        && !qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QTabBar*>(widget);
+}
+
+// So that a person can type at once, the keyboard starts in the first input.
+void focusFirstInput(QWidget* window)
+{
+    for (QWidget* widget = window->nextInFocusChain(); widget != window; widget = widget->nextInFocusChain()) {
+        if (isInput(widget, window)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -28,11 +47,30 @@ void TFormDialog::FormShow()
 {
 }
 
+// The buttons that close a dialog come last when tabbing: the base dialog
+// makes them before a derived dialog makes its inputs.
+void TFormDialog::ArrangeTabOrder()
+{
+    QWidget* last = this;
+    while (last->nextInFocusChain() != this)
+        last = last->nextInFocusChain();
+    for (const char* name : {"btnOK", "btnCancel"}) {
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name))) {
+            if (button != last)
+                setTabOrder(last, button);
+            last = button;
+        }
+    }
+}
+
 void TFormDialog::showEvent(QShowEvent* event)
 {
     if (!m_shown) {
         m_shown = true;
+        ArrangeTabOrder();
         FormShow();
+        if (!focusWidget())
+            focusFirstInput(this);
         CenterOnActiveWindow(this);
     }
     QDialog::showEvent(event);

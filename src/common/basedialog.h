@@ -10,15 +10,23 @@ constexpr Qt::WindowFlags FixedDialogFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 // A dialog window with a fixed size, centred on the active window when it is
-// first shown. FormShow runs once, just before that first showing.
+// first shown. FormShow runs once, just before that first showing. Unless
+// FormShow puts the focus elsewhere, the keyboard starts in the first input.
 class TFormDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // What the windows' Show operations return.
+    enum Result { ResultOK = 1, ResultCancel = 2 };
+
     explicit TFormDialog(QWidget* parent = nullptr);
 
 protected:
     virtual void FormShow();
+    // Runs once the derived dialog has made its controls, before FormShow: by
+    // default tabbing runs through them in the order they were made, then
+    // "btnOK" and "btnCancel".
+    virtual void ArrangeTabOrder();
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -33,8 +41,6 @@ class TFormBaseDlg : public TFormDialog
 {
     Q_OBJECT
 public:
-    enum Result { ResultOK = 1, ResultCancel = 2 };
-
     explicit TFormBaseDlg(QWidget* parent = nullptr);
 
     void reject() override;

@@ -17,3 +17,20 @@ QString FromGbk(const QByteArray& bytes)
     thread_local QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
+
+QString GbkPrefix(const QString& text, int bytes)
+{
+    QString prefix;
+    int used = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        // A surrogate pair is one character.
+        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        used += ToGbk(character).size();
+        if (used > bytes)
+            break;
+        prefix += character;
+        i += length - 1;
+    }
+    return prefix;
+}

@@ -7,3 +7,5 @@
 // GBK character and keeps the rest (emoji, rare characters) instead of "?".
 QByteArray ToGbk(const QString& text);
 QString FromGbk(const QByteArray& bytes);
+// The first `bytes` bytes of text in GBK, showing only complete characters.
+QString GbkPrefix(const QString& text, int bytes);

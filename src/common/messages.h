@@ -31,6 +31,8 @@ struct ShownMessage
 {
     QString caption;
     QString text;
+
+    bool operator==(const ShownMessage& other) const { return caption == other.caption && text == other.text; }
 };
 void begin();
 void end();

@@ -1,6 +1,5 @@
 #include "customer.h"
 
-#include "app/globals.h"
 #include "common/exceptions.h"
 #include "controls/stringgrid.h"
 #include "data/dbaccess.h"
@@ -13,16 +12,40 @@ TCustomer* Customer = nullptr;
 
 namespace {
 
-const QString SeeOthersRight = QStringLiteral("允许查看其它登录账号数据");
-
-bool onPostgres()
+// The statements that differ by engine.
+struct TCustomerDialect
 {
-    return DbMode == 2;
-}
+    // The key column as the insert names it: PostgreSQL has no square-bracket identifiers.
+    QString guidColumn;
+    // The list's select; %1 takes the field columns. PostgreSQL folds unquoted
+    // names to lower case: there the quoted aliases keep the headings as written.
+    QString listSelect;
+    // Text search without regard to case.
+    QString likeOperator;
+    // CreateDate has whole seconds. Rows created within the same second keep
+    // their insertion order: the rowid in SQLite, the SeqNo counter in PostgreSQL.
+    QString listOrder;
+};
 
-QString quoted(const QString& text)
+const TCustomerDialect SqliteDialect{
+    QStringLiteral("[sGUID]"),
+    QStringLiteral("select sGUID,TypeName as 所属类别%1,OperName as 操作账号  "
+                   "from Customer a,UserType b where a.TypeID=b.ID "),
+    QStringLiteral("like"),
+    QStringLiteral(" order by CreateDate ASC,a.rowid"),
+};
+
+const TCustomerDialect PostgresDialect{
+    QStringLiteral("sGUID"),
+    QStringLiteral("select sGUID as \"sGUID\",TypeName as \"所属类别\"%1,OperName as \"操作账号\"  "
+                   "from Customer a,UserType b where a.TypeID=b.ID "),
+    QStringLiteral("ilike"),
+    QStringLiteral(" order by CreateDate ASC,a.SeqNo"),
+};
+
+const TCustomerDialect& dialect()
 {
-    return QLatin1Char('\'') + SqlEscape(text) + QLatin1Char('\'');
+    return IsServerDatabase() ? PostgresDialect : SqliteDialect;
 }
 
 // Titles become column names as the operator typed them: quoted, so any
@@ -49,15 +72,14 @@ QString containsPattern(const QString& text)
 
 void TCustomer::InsertCustomer()
 {
-    // PostgreSQL has no square-bracket identifiers.
-    QStringList columns{onPostgres() ? QStringLiteral("sGUID") : QStringLiteral("[sGUID]"), QStringLiteral("TypeID")};
-    QStringList values{quoted(sGUID), QString::number(TypeID)};
+    QStringList columns{dialect().guidColumn, QStringLiteral("TypeID")};
+    QStringList values{SqlQuoted(sGUID), QString::number(TypeID)};
     for (int field = 1; field <= CustomerFieldCount; ++field) {
         columns.append(FieldColumnName(field));
-        values.append(quoted(Kesp(field)));
+        values.append(SqlQuoted(Kesp(field)));
     }
     columns.append(QStringLiteral("OperName"));
-    values.append(quoted(LoginOper->OperName));
+    values.append(SqlQuoted(LoginOper->OperName));
     SQL = QStringLiteral("insert into Customer(%1) values (%2) ")
               .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
     DbExecute(SQL);
@@ -67,9 +89,9 @@ void TCustomer::UpdateCustomer(const QString& guid)
 {
     QStringList assignments{QStringLiteral("TypeID=") + QString::number(TypeID)};
     for (int field = 1; field <= CustomerFieldCount; ++field)
-        assignments.append(FieldColumnName(field) + QLatin1Char('=') + quoted(Kesp(field)));
+        assignments.append(FieldColumnName(field) + QLatin1Char('=') + SqlQuoted(Kesp(field)));
     SQL = QStringLiteral("update Customer set %1 where sGUID=%2 ")
-              .arg(assignments.join(QLatin1Char(',')), quoted(guid));
+              .arg(assignments.join(QLatin1Char(',')), SqlQuoted(guid));
     DbExecute(SQL);
 }
 
@@ -96,13 +118,7 @@ QString TCustomer::GetCustomerSelect() const
     QString fieldColumns;
     for (const QString& entry : UsedFieldTitles)
         fieldColumns += QStringLiteral(",a.Kesp%1 as %2").arg(EntryNumber(entry), columnAlias(EntryTitle(entry)));
-    // PostgreSQL folds unquoted names to lower case; the quoted aliases keep the headings as written.
-    const QString select = onPostgres()
-        ? QStringLiteral("select sGUID as \"sGUID\",TypeName as \"所属类别\"%1,OperName as \"操作账号\"  "
-                         "from Customer a,UserType b where a.TypeID=b.ID ")
-        : QStringLiteral("select sGUID,TypeName as 所属类别%1,OperName as 操作账号  "
-                         "from Customer a,UserType b where a.TypeID=b.ID ");
-    return select.arg(fieldColumns);
+    return dialect().listSelect.arg(fieldColumns);
 }
 
 void TCustomer::FillCustomerList(TKespStringGrid* grid, const QString& typeName, const QString& searchText,
@@ -114,15 +130,12 @@ void TCustomer::FillCustomerList(TKespStringGrid* grid, const QString& typeName,
     if (fieldIndex >= 0 && fieldIndex < UsedFieldTitles.size() && !searchText.isEmpty()) {
         sql += QStringLiteral(" and Kesp%1 %2 %3 escape '!' ")
                    .arg(EntryNumber(UsedFieldTitles.at(fieldIndex)),
-                        onPostgres() ? QStringLiteral("ilike") : QStringLiteral("like"),
-                        quoted(containsPattern(searchText)));
+                        dialect().likeOperator,
+                        SqlQuoted(containsPattern(searchText)));
     }
     if (!LoginOper->HasRight(SeeOthersRight))
-        sql += QStringLiteral(" and OperName=%1 ").arg(quoted(LoginOper->OperName));
-    // CreateDate has whole seconds. Rows created within the same second keep
-    // their insertion order: the rowid in SQLite, the SeqNo counter in PostgreSQL.
-    sql += onPostgres() ? QStringLiteral(" order by CreateDate ASC,a.SeqNo")
-                        : QStringLiteral(" order by CreateDate ASC,a.rowid");
+        sql += QStringLiteral(" and OperName=%1 ").arg(SqlQuoted(LoginOper->OperName));
+    sql += dialect().listOrder;
     SQL = sql;
     FillGrid(SQL, grid);
     grid->SetColWidth(0, 0);

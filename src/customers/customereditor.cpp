@@ -2,11 +2,12 @@
 
 #include "common/messages.h"
 #include "customer.h"
+#include "controls/valuelistwindow.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
 #include "reminders/alamlist.h"
 #include "usertype.h"
-#include "valuelistbox.h"
+#include "controls/valuelistbox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -250,7 +251,7 @@ void TFormBaseCustomer::FillAlamList()
 
 void TFormBaseCustomer::btnAddClick()
 {
-    if (ShowAddAlam(CustomerGuid, EditorRepeatOffset) == 1)
+    if (ShowAddAlam(CustomerGuid, EditorRepeatOffset) == TFormDialog::ResultOK)
         FillAlamList();
 }
 
@@ -349,7 +350,7 @@ int ShowAddCustomer(QString* guid)
 {
     TFormAddCustomer form;
     const int result = form.exec();
-    if (result == TFormBaseDlg::ResultOK)
+    if (result == TFormDialog::ResultOK)
         *guid = form.CustomerGuid;
     return result;
 }

@@ -1,9 +1,6 @@
 #include "fieldtitles.h"
 
 #include "data/dbaccess.h"
-#include "fieldtitleswindow.h"
-#include "inputboxwindow.h"
-#include "valuelistwindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,46 +82,4 @@ void ApplyFieldTitles(QWidget* window, bool editBoxes)
         else
             edit->setText(title);
     }
-}
-
-void LoadValueList(const QString& key, QStringList& values)
-{
-    FillStrings(QStringLiteral("select Remark from DiyRemark where DiyText = '%1' ").arg(SqlEscape(key)),
-                QStringLiteral("Remark"), values);
-}
-
-void SaveValueList(const QString& key, const QStringList& lines)
-{
-    const QString escapedKey = SqlEscape(key);
-    QStringList batch{QStringLiteral("delete from DiyRemark where diyText='%1' ").arg(escapedKey)};
-    for (const QString& line : lines) {
-        if (!line.trimmed().isEmpty())
-            batch.append(QStringLiteral("insert into DiyRemark(DiyText,Remark) values('%1','%2') ")
-                             .arg(escapedKey, SqlEscape(line)));
-    }
-    DbExecute(batch.join(QStringLiteral("@#@")));
-}
-
-void EditValueList(const QString& key)
-{
-    TFormDiyInput form(key);
-    form.exec();
-}
-
-int EditFieldTitles()
-{
-    TFormDIY form;
-    return form.exec();
-}
-
-int ShowInputBox(const QString& caption, const QString& prompt, const QString& defaultValue, QString* value)
-{
-    TFormInPutBox form;
-    form.setWindowTitle(caption);
-    form.SetPrompt(prompt);
-    form.SetValue(defaultValue);
-    const int result = form.exec();
-    if (result == TFormBaseDlg::ResultOK)
-        *value = form.Value();
-    return result;
 }

@@ -30,14 +30,3 @@ void LoadFieldTitles();
 // Gives every label of the window (and, when editBoxes is set, every line
 // edit) whose object name ends with a field number that field's title.
 void ApplyFieldTitles(QWidget* window, bool editBoxes);
-
-// Value lists: preset values kept per key (a field's column name, or "Alam").
-void LoadValueList(const QString& key, QStringList& values);
-// Replaces the key's list by the non-blank lines, in one transaction.
-void SaveValueList(const QString& key, const QStringList& lines);
-
-void EditValueList(const QString& key);
-// 1 when the titles were saved.
-int EditFieldTitles();
-// 1 when the operator confirmed; *value then holds the text as typed.
-int ShowInputBox(const QString& caption, const QString& prompt, const QString& defaultValue, QString* value);

@@ -77,3 +77,9 @@ void TFormDIY::btnOKClick()
     ShowInfo(QStringLiteral("保存成功！"));
     done(ResultOK);
 }
+
+int EditFieldTitles()
+{
+    TFormDIY form;
+    return form.exec();
+}

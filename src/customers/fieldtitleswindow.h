@@ -19,3 +19,6 @@ private:
     QLineEdit* edt200001;
     QLineEdit* edt200002;
 };
+
+// 1 when the titles were saved.
+int EditFieldTitles();

@@ -60,3 +60,15 @@ void TFormInPutBox::btnOKClick()
     }
     done(ResultOK);
 }
+
+int ShowInputBox(const QString& caption, const QString& prompt, const QString& defaultValue, QString* value)
+{
+    TFormInPutBox form;
+    form.setWindowTitle(caption);
+    form.SetPrompt(prompt);
+    form.SetValue(defaultValue);
+    const int result = form.exec();
+    if (result == TFormDialog::ResultOK)
+        *value = form.Value();
+    return result;
+}

@@ -25,3 +25,6 @@ private:
     QLabel* LabTitle;
     QLineEdit* EdtValues;
 };
+
+// 1 when the operator confirmed; *value then holds the text as typed.
+int ShowInputBox(const QString& caption, const QString& prompt, const QString& defaultValue, QString* value);

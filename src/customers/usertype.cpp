@@ -3,8 +3,6 @@
 #include "common/exceptions.h"
 #include "data/dbaccess.h"
 
-#include <QIcon>
-#include <QStyle>
 #include <QTreeWidget>
 
 TUserType* UserType = nullptr;
@@ -12,20 +10,6 @@ TUserType* UserType = nullptr;
 namespace {
 
 const QString SelectTypeNames = QStringLiteral("select TypeName from UserType ");
-
-// The tree's three images, taken from its style: the root, a category, and
-// the opened look of the selected category.
-QIcon treeIcon(const QStyle* style, QStyle::StandardPixmap normal, QStyle::StandardPixmap selected)
-{
-    const QIcon normalIcon = style->standardIcon(normal);
-    const QIcon selectedIcon = style->standardIcon(selected);
-    QIcon icon;
-    for (const int extent : {16, 32}) {
-        icon.addPixmap(normalIcon.pixmap(extent), QIcon::Normal);
-        icon.addPixmap(selectedIcon.pixmap(extent), QIcon::Selected);
-    }
-    return icon;
-}
 
 } // namespace
 
@@ -57,19 +41,13 @@ void TUserType::FillTypeTree(QTreeWidget* tree)
     SQL = SelectTypeNames;
     DbAccess->OpenQuery(SQL);
 
-    const QStyle* style = tree->style();
-    const QIcon rootIcon = treeIcon(style, QStyle::SP_DirHomeIcon, QStyle::SP_DirHomeIcon);
-    const QIcon categoryIcon = treeIcon(style, QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon);
-
     tree->setUpdatesEnabled(false);
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{QStringLiteral("客户类别")});
-    root->setIcon(0, rootIcon);
     root->setData(0, ImageIndexRole, 0);
     root->setData(0, SelectedIndexRole, 0);
     for (TResultSet& data = DbAccess->QueryData; !data.Eof(); data.Next()) {
         auto* node = new QTreeWidgetItem(root, QStringList{data.Fields(0).AsString()});
-        node->setIcon(0, categoryIcon);
         node->setData(0, ImageIndexRole, 1);
         node->setData(0, SelectedIndexRole, 2);
     }

@@ -1,10 +1,9 @@
 #include "datamaintenancewindow.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "common/applog.h"
 #include "common/messages.h"
 #include "dbaccess.h"
-#include "mainwindow/mainwindow.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -66,7 +65,7 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
     pgc1->addTab(ts2, QStringLiteral("数据恢复"));
     pgc1->addTab(ts3, QStringLiteral("数据清除"));
     // Backup and restore copy the local database file; a server has none.
-    const bool localFile = DbMode == 1;
+    const bool localFile = !IsServerDatabase();
     pgc1->setTabVisible(pgc1->indexOf(ts1), localFile);
     pgc1->setTabVisible(pgc1->indexOf(ts2), localFile);
     if (!localFile)
@@ -120,12 +119,13 @@ void TFormDataMgr::Button1Click()
                              "@#@update Oper set operPass='' "));
     WriteAppLog(QStringLiteral("系统初始化！"));
     ShowInfo(QStringLiteral("清除成功,请重启软件!"));
-    if (FormMain)
-        FormMain->Terminate();
+    m_cleared = true;
+    close();
 }
 
-void ShowDataMaintenance()
+bool ShowDataMaintenance()
 {
     TFormDataMgr form;
     form.exec();
+    return form.DataCleared();
 }

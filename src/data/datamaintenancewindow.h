@@ -14,6 +14,9 @@ class TFormDataMgr : public TFormDialog
 public:
     explicit TFormDataMgr(QWidget* parent = nullptr);
 
+    // The business data was cleared: the program is to end and start afresh.
+    bool DataCleared() const { return m_cleared; }
+
 private:
     void btnSaveClick();
     void btnAddClick();
@@ -27,9 +30,11 @@ private:
     QPushButton* btnAdd;
     QLabel* Label1;
     QPushButton* Button1;
+    bool m_cleared = false;
 };
 
-void ShowDataMaintenance();
+// True when the data was cleared: the program must then end and be started afresh.
+bool ShowDataMaintenance();
 
 // The copy of the database that restoring and clearing make first.
 QString SafetyCopyFileName();

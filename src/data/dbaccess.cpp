@@ -1,7 +1,7 @@
 #include "dbaccess.h"
 
-#include "app/globals.h"
-#include "app/inifile.h"
+#include "common/globals.h"
+#include "common/inifile.h"
 #include "common/clock.h"
 #include "common/exceptions.h"
 #include "common/messages.h"
@@ -137,35 +137,29 @@ bool TDbAccess::configure(QString* failure)
     }
 
     const TServerSettings settings = ReadServerSettings();
-    ConnectModel = settings.ConnectModel;
-    ConnectWWW = settings.ConnectWWW;
-    Server = settings.DataSource;
-    Database = settings.Database;
-    UserID = settings.UserID;
-    Password = settings.Password;
-
-    if (ConnectModel != 0 && ConnectModel != 1) {
-        *failure = QStringLiteral("无效的身份验证方式 %1").arg(ConnectModel);
+    if (settings.ConnectModel != 0 && settings.ConnectModel != 1) {
+        *failure = QStringLiteral("无效的身份验证方式 %1").arg(settings.ConnectModel);
         return false;
     }
-    if (ConnectModel == 1 && ConnectWWW) {
+    QString server = settings.DataSource;
+    if (settings.ConnectModel == 1 && settings.ConnectWWW) {
         QString address;
-        if (!ResolveHost(Server, &address)) {
+        if (!ResolveHost(server, &address)) {
             ShowInfo(QStringLiteral("域名解析失败！"));
             failure->clear();
             return false;
         }
-        Server = address;
+        server = address;
     }
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
     // "(Local)" is the server on this machine, reached through its local socket.
-    if (Server.compare(QStringLiteral("(Local)"), Qt::CaseInsensitive) != 0)
-        db.setHostName(Server);
-    db.setDatabaseName(Database);
-    if (ConnectModel == 1) {
-        db.setUserName(UserID);
-        db.setPassword(Password);
+    if (server.compare(QStringLiteral("(Local)"), Qt::CaseInsensitive) != 0)
+        db.setHostName(server);
+    db.setDatabaseName(settings.Database);
+    if (settings.ConnectModel == 1) {
+        db.setUserName(settings.UserID);
+        db.setPassword(settings.Password);
         db.setPort(settings.Port);
     }
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kesp"));
@@ -248,7 +242,7 @@ TServerSettings ReadServerSettings()
     return settings;
 }
 
-bool TDbAccess::SaveServerSettings(int connectModel, bool connectWWW, const QString& userID,
+void TDbAccess::SaveServerSettings(int connectModel, bool connectWWW, const QString& userID,
                                    const QString& password, const QString& dataSource, const QString& database)
 {
     TIniFile ini(ConfigFileName());
@@ -260,7 +254,6 @@ bool TDbAccess::SaveServerSettings(int connectModel, bool connectWWW, const QStr
     ini.WriteString(section, QStringLiteral("Data Source"), dataSource);
     ini.WriteString(section, QStringLiteral("Database"), database);
     ini.UpdateFile();
-    return true;
 }
 
 void TDbAccess::openInto(TResultSet& resultSet, const QString& sql)
@@ -472,6 +465,16 @@ QString SqlEscape(const QString& value)
 {
     QString escaped = value;
     return escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+bool IsServerDatabase()
+{
+    return DbMode == 2;
+}
+
+QString SqlQuoted(const QString& value)
+{
+    return QLatin1Char('\'') + SqlEscape(value) + QLatin1Char('\'');
 }
 
 QStringList SplitString(const QString& text, const QString& separator)

@@ -42,7 +42,8 @@ public:
     void Connect();
     bool IsConnected() const;
 
-    bool SaveServerSettings(int connectModel, bool connectWWW, const QString& userID, const QString& password,
+    // Writes the [Database] section of Config.ini; raises when the file cannot be written.
+    void SaveServerSettings(int connectModel, bool connectWWW, const QString& userID, const QString& password,
                             const QString& dataSource, const QString& database);
 
     void OpenQuery(const QString& sql);
@@ -58,12 +59,6 @@ public:
 
     QSqlDatabase Connection() const;
 
-    int ConnectModel = 0;
-    bool ConnectWWW = false;
-    QString UserID;
-    QString Password;
-    QString Server;
-    QString Database;
     TResultSet QueryData;
     TResultSet TimerData;
     bool Busy = false;
@@ -84,6 +79,9 @@ private:
 
 extern TDbAccess* DbAccess;
 
+// Database mode 2: a shared PostgreSQL server rather than the local file.
+bool IsServerDatabase();
+
 void DbExecute(const QString& batch);
 int DbQueryInteger(const QString& sql);
 void DbBackup(const QString& target);
@@ -91,6 +89,8 @@ void DbRestore(const QString& source);
 
 // A text value ready to go between single quotes in a statement.
 QString SqlEscape(const QString& value);
+// A text value as a quoted literal of a statement.
+QString SqlQuoted(const QString& value);
 
 // The pieces of text between occurrences of separator, empty pieces included.
 QStringList SplitString(const QString& text, const QString& separator);

@@ -112,7 +112,7 @@ void TFormServer::keyPressEvent(QKeyEvent* event)
 
 void TFormServer::reject()
 {
-    done(2);
+    done(ResultCancel);
 }
 
 void TFormServer::FormShow()
@@ -163,7 +163,7 @@ void TFormServer::BitBtnOKClick()
         DbAccess->SaveServerSettings(1, CWWW->isChecked(), EditUser->text().trimmed(),
                                      EncryptText(EditPwd->text().trimmed(), ServerPasswordKey), server, database);
     ShowInfo(QStringLiteral("数据库连接参数配置成功,请重新运行系统!"));
-    done(1);
+    done(ResultOK);
 }
 
 int ShowServerSettings()

@@ -8,6 +8,8 @@
 #include "customers/customer.h"
 #include "customers/customereditor.h"
 #include "customers/fieldtitles.h"
+#include "customers/fieldtitleswindow.h"
+#include "customers/inputboxwindow.h"
 #include "customers/usertype.h"
 #include "operators/loginoper.h"
 
@@ -361,7 +363,7 @@ QTreeWidgetItem* TCustomerPage::selectedCategory() const
 void TCustomerPage::NAddTypeClick()
 {
     QString name;
-    if (ShowInputBox(QStringLiteral("新建客户类别"), QStringLiteral("类别名称"), QString(), &name) != 1)
+    if (ShowInputBox(QStringLiteral("新建客户类别"), QStringLiteral("类别名称"), QString(), &name) != TFormDialog::ResultOK)
         return;
     UserType->TypeName = name;
     UserType->AddType();
@@ -437,7 +439,7 @@ void TCustomerPage::btnDIYClick()
 void TCustomerPage::btnAddClick()
 {
     QString guid;
-    if (ShowAddCustomer(&guid) == 1) {
+    if (ShowAddCustomer(&guid) == TFormDialog::ResultOK) {
         int row = 1;
         if (!StringGrid1->Cells(0, 1).isEmpty()) {
             row = StringGrid1->RowCount();
@@ -456,7 +458,7 @@ void TCustomerPage::btnModClick()
         return;
     const int row = StringGrid1->Row();
     const QString key = StringGrid1->Cells(0, row);
-    if (StringGrid1->RowCount() > 1 && !key.isEmpty() && ShowModCustomer(key) == 1)
+    if (StringGrid1->RowCount() > 1 && !key.isEmpty() && ShowModCustomer(key) == TFormDialog::ResultOK)
         putCustomerRow(row, key);
 }
 

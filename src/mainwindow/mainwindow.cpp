@@ -3,7 +3,6 @@
 #include "customerpage.h"
 #include "reminderpage.h"
 
-#include "app/globals.h"
 #include "common/clock.h"
 #include "common/exceptionhandler.h"
 #include "common/gbk.h"
@@ -43,23 +42,6 @@ const QString PanelCount = QStringLiteral("当前客户记录数:");
 const QString PanelTime = QStringLiteral("当前时间：");
 
 } // namespace
-
-QString GbkPrefix(const QString& text, int bytes)
-{
-    QString prefix;
-    int used = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        // A surrogate pair is one character.
-        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        used += ToGbk(character).size();
-        if (used > bytes)
-            break;
-        prefix += character;
-        i += length - 1;
-    }
-    return prefix;
-}
 
 TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent)
@@ -144,7 +126,7 @@ void TFormMain::createTimers()
 
 bool TFormMain::FormShow()
 {
-    if (ShowLogin() != 1)
+    if (ShowLogin() != TFormDialog::ResultOK)
         return false;
     // A failing load step stops the loading; the window still opens with what
     // was loaded before the failure.
@@ -204,7 +186,8 @@ void TFormMain::NOperClick()
 
 void TFormMain::NDataClick()
 {
-    ShowDataMaintenance();
+    if (ShowDataMaintenance())
+        Terminate();
 }
 
 void TFormMain::NOpenWWW1Click()
@@ -227,7 +210,8 @@ void TFormMain::tmrTimeTimer()
 void TFormMain::TimerDBTimer()
 {
     TimerDB->stop();
-    if (DbMode != 2)
+    // Only a server connection is kept alive; for the local file the timer stays stopped.
+    if (!IsServerDatabase())
         return;
     struct Restart
     {

@@ -75,5 +75,3 @@ private:
 
 extern TFormMain* FormMain;
 
-// The first `bytes` bytes of text in GBK, showing only complete characters.
-QString GbkPrefix(const QString& text, int bytes);

@@ -106,7 +106,7 @@ void TReminderPage::N2Click()
 
 void TReminderPage::NAddAlamClick()
 {
-    if (ShowAddAlam(QString(), PageRepeatOffset) == 1)
+    if (ShowAddAlam(QString(), PageRepeatOffset) == TFormDialog::ResultOK)
         Fill();
 }
 

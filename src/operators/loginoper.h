@@ -7,6 +7,8 @@ class QTreeWidget;
 
 // The account that holds every right without stored rows and cannot be deleted.
 extern const QString AdminName;
+// The right to see the customers and reminders that other accounts made.
+extern const QString SeeOthersRight;
 
 // The logged-in operator: lists the accounts, checks a name and password and
 // then answers which rights the operator holds. "Admin" holds every right.
@@ -25,3 +27,6 @@ public:
 };
 
 extern TLoginOper* LoginOper;
+
+// The names of the rights stored for an account, in the order they were stored.
+QStringList StoredRights(const QString& name);

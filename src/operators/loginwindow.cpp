@@ -1,7 +1,7 @@
 #include "loginwindow.h"
 
-#include "app/globals.h"
 #include "common/messages.h"
+#include "data/dbaccess.h"
 #include "data/serverwindow.h"
 #include "loginoper.h"
 
@@ -104,7 +104,7 @@ TFormLogin::TFormLogin(QWidget* parent)
 
 void TFormLogin::FormShow()
 {
-    btnServer->setVisible(DbMode == 2);
+    btnServer->setVisible(IsServerDatabase());
     QStringList names;
     LoginOper->ListNames(names);
     cbbUserID->clear();

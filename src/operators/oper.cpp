@@ -19,11 +19,7 @@ void TOper::Load(const QString& name)
     OperName = oper.FieldByName(QStringLiteral("OperName")).AsString();
     OperPass = oper.FieldByName(QStringLiteral("OperPass")).AsString();
     Remark = oper.FieldByName(QStringLiteral("Remark")).AsString();
-
-    Rights.clear();
-    DbAccess->OpenQuery(QStringLiteral("select Rules from authority where OperName='%1' ").arg(escaped));
-    for (TResultSet& rules = DbAccess->QueryData; !rules.Eof(); rules.Next())
-        Rights.append(rules.Fields(0).AsString());
+    Rights = StoredRights(name);
 }
 
 bool TOper::NameExists(const QString& name)

@@ -121,14 +121,14 @@ QTreeWidgetItem* TFormOper::SelectedItem() const
 
 void TFormOper::btnAddClick()
 {
-    if (ShowAddOper() == TFormBaseDlg::ResultOK)
+    if (ShowAddOper() == TFormDialog::ResultOK)
         LoginOper->ListOpers(lv1);
 }
 
 void TFormOper::btnModClick()
 {
     const QTreeWidgetItem* item = SelectedItem();
-    if (item && ShowModOper(item->text(0)) == TFormBaseDlg::ResultOK)
+    if (item && ShowModOper(item->text(0)) == TFormDialog::ResultOK)
         LoginOper->ListOpers(lv1);
 }
 

@@ -94,14 +94,18 @@ TFormBaseOper::TFormBaseOper(QWidget* parent)
     layout->addLayout(fields);
     layout->addWidget(panel2, 1);
 
+    EditOper = std::make_unique<TOper>(tv1);
+}
+
+// The buttons come before the rights tree, which may be long.
+void TFormBaseOper::ArrangeTabOrder()
+{
     setTabOrder(edtName, edtNewPass);
     setTabOrder(edtNewPass, edtPass);
     setTabOrder(edtPass, edtRemark);
     setTabOrder(edtRemark, btnOK);
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, tv1);
-
-    EditOper = std::make_unique<TOper>(tv1);
 }
 
 TFormBaseOper::~TFormBaseOper() = default;

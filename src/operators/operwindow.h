@@ -19,6 +19,7 @@ public:
 
 protected:
     void btnOKClick() override;
+    void ArrangeTabOrder() override;
 
     // Runs once, when the window is first shown.
     void FormShow() override = 0;
@@ -36,8 +37,6 @@ protected:
     QLineEdit* edtRemark;
     TKespCheckTreeView* tv1;
     std::unique_ptr<TOper> EditOper;
-
-private:
 };
 
 class TFormAddOper : public TFormBaseOper

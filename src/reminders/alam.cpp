@@ -1,6 +1,5 @@
 #include "alam.h"
 
-#include "app/globals.h"
 #include "common/clock.h"
 #include "common/exceptions.h"
 #include "data/dbaccess.h"
@@ -16,7 +15,6 @@ const QString StateMissed = QStringLiteral("错过的");
 
 namespace {
 
-const QString SeeOthersRight = QStringLiteral("允许查看其它登录账号数据");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 // The statements that differ by engine. Each gives the texts of its dialect:
@@ -117,12 +115,7 @@ const TAlamDialect PostgresDialect{
 
 const TAlamDialect& dialect()
 {
-    return DbMode == 2 ? PostgresDialect : SqliteDialect;
-}
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('\'') + SqlEscape(text) + QLatin1Char('\'');
+    return IsServerDatabase() ? PostgresDialect : SqliteDialect;
 }
 
 // IDs go into statements unquoted: only their number is taken.
@@ -168,8 +161,8 @@ void TAlam::Add()
     SQL = QStringLiteral("Insert into Alam(iHour,iMinute,iMonWeek,ReDay,AlamDate,ReTitle,ReMark,OperName,sGUID)  "
                          "values(%1,%2,%3,%4,'%5',%6,%7,%8,%9) ")
               .arg(QString::number(iHour), QString::number(iMinute), QString::number(iMonWeek),
-                   QString::number(ReDay), dateText(AlamDate), quoted(ReTitle), quoted(ReMark),
-                   quoted(LoginOper->OperName), quoted(sGUID));
+                   QString::number(ReDay), dateText(AlamDate), SqlQuoted(ReTitle), SqlQuoted(ReMark),
+                   SqlQuoted(LoginOper->OperName), SqlQuoted(sGUID));
     DbExecute(SQL);
 }
 
@@ -180,9 +173,9 @@ void TAlam::FillList(QTreeWidget* view, int filter, const QString& customer)
     if (filter >= FilterAll && filter <= FilterMonthly)
         statement += sql.filters[filter];
     if (!customer.isEmpty())
-        statement += QStringLiteral(" and sGUID=%1 ").arg(quoted(customer));
+        statement += QStringLiteral(" and sGUID=%1 ").arg(SqlQuoted(customer));
     if (!LoginOper->HasRight(SeeOthersRight))
-        statement += QStringLiteral(" and OperName=%1 ").arg(quoted(LoginOper->OperName));
+        statement += QStringLiteral(" and OperName=%1 ").arg(SqlQuoted(LoginOper->OperName));
     // The database's order is the rows' key order; PostgreSQL would move an updated row to the end.
     statement += QStringLiteral(" order by ID");
     SQL = statement;
@@ -216,7 +209,7 @@ void TAlam::Modify(const QString& id)
     SQL = QStringLiteral("update Alam set iHour=%1,iMinute=%2,iMonWeek=%3,ReDay=%4,  "
                          "AlamDate='%5',ReTitle=%6,Remark=%7,bLook=0 where ID=%8  ")
               .arg(QString::number(iHour), QString::number(iMinute), QString::number(iMonWeek),
-                   QString::number(ReDay), dateText(AlamDate), quoted(ReTitle), quoted(ReMark), idLiteral(id));
+                   QString::number(ReDay), dateText(AlamDate), SqlQuoted(ReTitle), SqlQuoted(ReMark), idLiteral(id));
     DbExecute(SQL);
 }
 

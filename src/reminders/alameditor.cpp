@@ -6,8 +6,8 @@
 #include "common/exceptions.h"
 #include "common/namedcontrols.h"
 #include "controls/radiogroup.h"
-#include "customers/fieldtitles.h"
-#include "customers/valuelistbox.h"
+#include "controls/valuelistwindow.h"
+#include "controls/valuelistbox.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -395,7 +395,7 @@ int ShowModAlam(const QString& id, int offset)
         Alam->Load(id);
     } catch (const std::exception& failure) {
         ExceptionHandler->ReportException(failure);
-        return TFormBaseDlg::ResultCancel;
+        return TFormDialog::ResultCancel;
     }
     return form.exec();
 }

@@ -135,7 +135,7 @@ QTreeWidgetItem* TAlamListView::SelectedItem() const
 bool TAlamListView::ModifySelected(int offset)
 {
     const QTreeWidgetItem* item = SelectedItem();
-    return item && ShowModAlam(item->text(IdColumn), offset) == 1;
+    return item && ShowModAlam(item->text(IdColumn), offset) == TFormDialog::ResultOK;
 }
 
 // A failing delete raises before the item goes, so the list still shows the reminder.

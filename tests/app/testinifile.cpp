@@ -1,8 +1,8 @@
 #include "testregistry.h"
 
 #include "app/config.h"
-#include "app/globals.h"
-#include "app/inifile.h"
+#include "common/globals.h"
+#include "common/inifile.h"
 #include "common/exceptions.h"
 #include "common/gbk.h"
 

@@ -2,7 +2,7 @@
 #include "configfile.h"
 #include "testdatabase.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "app/startup.h"
 #include "common/exceptionhandler.h"
 #include "common/messages.h"

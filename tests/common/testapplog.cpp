@@ -1,6 +1,6 @@
 #include "testregistry.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "common/applog.h"
 #include "common/clock.h"
 #include "common/gbk.h"

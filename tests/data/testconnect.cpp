@@ -1,8 +1,8 @@
 #include "configfile.h"
 #include "testdatabase.h"
 
-#include "app/globals.h"
-#include "app/inifile.h"
+#include "common/globals.h"
+#include "common/inifile.h"
 #include "common/messages.h"
 #include "common/scramble.h"
 #include "data/dbaccess.h"
@@ -164,7 +164,7 @@ void TestConnect::serverPasswordLogin()
     QCOMPARE(connect(), right);
     QCOMPARE(connectionFailure().startsWith(QStringLiteral("数据库连接失败！")), !right);
     if (right) {
-        QCOMPARE(DbAccess->Password, stored);
+        QCOMPARE(DbAccess->Connection().password(), stored);
         QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from DIY")), 14);
     }
 }
@@ -183,7 +183,7 @@ void TestConnect::serverHostLookup()
 
     WriteConfigIni(config.arg(role, password, QStringLiteral("localhost"), db.databaseName(), port));
     QVERIFY(connect());
-    QCOMPARE(DbAccess->Server, QStringLiteral("127.0.0.1"));
+    QCOMPARE(DbAccess->Connection().hostName(), QStringLiteral("127.0.0.1"));
 
     WriteConfigIni(config.arg(role, password, QStringLiteral("no-such-host.invalid"), db.databaseName(), port));
     QVERIFY(!connect());
@@ -211,9 +211,10 @@ void TestConnect::serverDefaultsWithoutDatabaseSection()
     QVERIFY(TestDatabase::adminExec(QStringLiteral("create database \"Dravlok\"")));
     WriteConfigIni(QStringLiteral("[Config]\r\nDB=2\r\n"));
     QVERIFY(connect());
-    QCOMPARE(DbAccess->Database, QStringLiteral("Dravlok"));
-    QCOMPARE(DbAccess->Server, QStringLiteral("(Local)"));
-    QCOMPARE(DbAccess->ConnectModel, 0);
+    // "(Local)" is the local socket: no host; the own authentication: no user name.
+    QCOMPARE(DbAccess->Connection().databaseName(), QStringLiteral("Dravlok"));
+    QCOMPARE(DbAccess->Connection().hostName(), QString());
+    QCOMPARE(DbAccess->Connection().userName(), QString());
     delete DbAccess;
     DbAccess = nullptr;
     TestDatabase::adminExec(QStringLiteral("drop database if exists \"Dravlok\""));
@@ -223,8 +224,8 @@ void TestConnect::saveServerSettingsKeepsOtherLines()
 {
     WriteConfigIni(QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nPort=5433\r\nUserID=old\r\n"));
     TDbAccess access;
-    QVERIFY(access.SaveServerSettings(1, true, QStringLiteral("操作员"), QStringLiteral("0A1B"),
-                                      QStringLiteral("db.example"), QStringLiteral("kesp")));
+    access.SaveServerSettings(1, true, QStringLiteral("操作员"), QStringLiteral("0A1B"), QStringLiteral("db.example"),
+                              QStringLiteral("kesp"));
     const TIniFile ini(ConfigFileName());
     QCOMPARE(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 0), 2);
     QCOMPARE(ini.ReadInteger(QStringLiteral("Database"), QStringLiteral("Port"), 0), 5433);

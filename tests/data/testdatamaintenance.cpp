@@ -1,7 +1,7 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "common/applog.h"
 #include "common/clock.h"
 #include "common/gbk.h"
@@ -27,8 +27,8 @@ namespace {
 
 const char* const LocalFileOnly = "backup and restore copy the local database file";
 
-const QString RestoreQuestion = QStringLiteral("确认:你确定要恢复数据吗？你做的操作可能会覆盖最新的数据！");
-const QString ClearQuestion = QStringLiteral("确认:你确定要清除数据吗？你做的操作将无法还原！");
+const MessageTesting::ShownMessage RestoreQuestion{QStringLiteral("确认"), QStringLiteral("你确定要恢复数据吗？你做的操作可能会覆盖最新的数据！")};
+const MessageTesting::ShownMessage ClearQuestion{QStringLiteral("确认"), QStringLiteral("你确定要清除数据吗？你做的操作将无法还原！")};
 
 QByteArray fileBytes(const QString& fileName)
 {
@@ -181,7 +181,7 @@ void TestDataMaintenance::backupCopiesTheDatabase()
     MessageTesting::setNextFileName(folder + chosen);
     clickOnPage(&window, "ts1", "btnSave");
 
-    QCOMPARE(TakeShownMessages(), QStringList{QStringLiteral("提示:备份成功!")});
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("备份成功!")}}));
     QCOMPARE(fileBytes(folder + written), fileBytes(databaseFile()));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
     QVERIFY(window.isVisible());
@@ -196,9 +196,10 @@ void TestDataMaintenance::failedBackupShowsNoSuccess()
     MessageTesting::setNextFileName(m_db->appDir() + QStringLiteral("/no such folder/备份"));
     clickOnPage(&window, "ts1", "btnSave");
 
-    const QStringList shown = TakeShownMessages();
+    const Shown shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].startsWith(QStringLiteral("错误:数据库备份失败！")), qPrintable(shown[0]));
+    QCOMPARE(shown[0].caption, QStringLiteral("错误"));
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("数据库备份失败！")), qPrintable(shown[0].text));
     QVERIFY(window.isVisible());
     // File failures carry no SQL text and are not logged.
     QCOMPARE(todaysLog(), QString());
@@ -219,7 +220,7 @@ void TestDataMaintenance::restoreReplacesTheDatabase()
     window.show();
     restoreFrom(&window, backup);
 
-    QCOMPARE(TakeShownMessages(), (QStringList{RestoreQuestion, QStringLiteral("提示:数据恢复成功!")}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{RestoreQuestion, {QStringLiteral("提示"), QStringLiteral("数据恢复成功!")}}));
     QVERIFY(!window.isVisible());
     QVERIFY(DbAccess->IsConnected());
     QCOMPARE(typeNames(), QStringList{QStringLiteral("甲")});
@@ -257,10 +258,11 @@ void TestDataMaintenance::restoreRefusesAFileThatIsNoDatabase()
     window.show();
     restoreFrom(&window, chosen);
 
-    const QStringList shown = TakeShownMessages();
+    const Shown shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], RestoreQuestion);
-    QVERIFY2(shown[1].startsWith(QStringLiteral("错误:数据库恢复失败！")), qPrintable(shown[1]));
+    QCOMPARE(shown[1].caption, QStringLiteral("错误"));
+    QVERIFY2(shown[1].text.startsWith(QStringLiteral("数据库恢复失败！")), qPrintable(shown[1].text));
     QVERIFY(window.isVisible());
     QVERIFY(DbAccess->IsConnected());
     QCOMPARE(fileBytes(databaseFile()), before);
@@ -295,7 +297,7 @@ void TestDataMaintenance::clearingKeepsOnlyAdmin()
     FormMain = nullptr;
     QCOMPARE(exitCode, 0);
 
-    QCOMPARE(TakeShownMessages(), (QStringList{ClearQuestion, QStringLiteral("提示:清除成功,请重启软件!")}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{ClearQuestion, {QStringLiteral("提示"), QStringLiteral("清除成功,请重启软件!")}}));
     for (const QString& table : QStringList{"Customer", "UserType", "Alam", "DiyRemark"})
         QCOMPARE(count(table), 0);
     QCOMPARE(count(QStringLiteral("Oper")), 1);
@@ -328,7 +330,7 @@ void TestDataMaintenance::clearingAnsweredNoChangesNothing()
     MessageTesting::setNextAnswer(false);
     clickOnPage(&window, "ts3", "Button1");
 
-    QCOMPARE(TakeShownMessages(), QStringList{ClearQuestion});
+    QCOMPARE(MessageTesting::takeShown(), Shown{ClearQuestion});
     QCOMPARE(typeNames(), QStringList{QStringLiteral("甲")});
     QVERIFY(!QFile::exists(SafetyCopyFileName()));
     QVERIFY(window.isVisible());
@@ -345,10 +347,11 @@ void TestDataMaintenance::failedSafetyCopyStopsTheClearing()
     MessageTesting::setNextAnswer(true);
     clickOnPage(&window, "ts3", "Button1");
 
-    const QStringList shown = TakeShownMessages();
+    const Shown shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], ClearQuestion);
-    QVERIFY2(shown[1].startsWith(QStringLiteral("错误:数据库备份失败！")), qPrintable(shown[1]));
+    QCOMPARE(shown[1].caption, QStringLiteral("错误"));
+    QVERIFY2(shown[1].text.startsWith(QStringLiteral("数据库备份失败！")), qPrintable(shown[1].text));
     QCOMPARE(typeNames(), QStringList{QStringLiteral("甲")});
     QCOMPARE(count(QStringLiteral("Oper")), 1);
     QVERIFY(!todaysLog().contains(QStringLiteral("系统初始化！")));

@@ -1,6 +1,6 @@
 #include "testdatabase.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "common/applog.h"
 #include "common/exceptionhandler.h"
 #include "common/exceptions.h"

@@ -139,7 +139,7 @@ void TestAccountWindows::newAccountStoresTheCheckedLeaves()
     fill(&window, "edtRemark", QStringLiteral("备注 @#@ %1"));
     clickButton(&window, "btnOK");
 
-    QCOMPARE(TakeShownMessages(), QStringList());
+    QCOMPARE(MessageTesting::takeShown(), Shown());
     QCOMPARE(window.result(), 1);
     QVERIFY(!window.isVisible());
     QCOMPARE(StoredRights(QStringLiteral(" 新'人 ")), CustomerRights + QStringList{QStringLiteral("数据维护")});
@@ -176,7 +176,7 @@ void TestAccountWindows::newAccountInputIsChecked()
     fill(&window, "edtPass", pass);
     clickButton(&window, "btnOK");
 
-    QCOMPARE(TakeShownMessages(), QStringList{QStringLiteral("错误:") + refusal});
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("错误"), refusal}}));
     QVERIFY(window.isVisible());
     QCOMPARE(Child<QLineEdit>(&window, "edtName")->text(), name);
     QCOMPARE(operCount(), 2);
@@ -219,7 +219,7 @@ void TestAccountWindows::modifyShowsAndSavesTheAccount()
     tree->SetNodeChecked(FindNode(tree, QStringLiteral("客户类别")), true);
     fill(&window, "edtRemark", QStringLiteral("经理"));
     clickButton(&window, "btnOK");
-    QCOMPARE(TakeShownMessages(), QStringList());
+    QCOMPARE(MessageTesting::takeShown(), Shown());
     QCOMPARE(window.result(), 1);
     QCOMPARE(StoredRights(QStringLiteral("王五")),
              (QStringList{"新建类别", "修改类别", "删除类别", "新建客户", "导出Excel"}));
@@ -277,7 +277,7 @@ void TestAccountWindows::listWindowCommands()
     QCoreApplication::processEvents();
     probe.stop();
     QVERIFY(!opened);
-    QCOMPARE(TakeShownMessages(), QStringList());
+    QCOMPARE(MessageTesting::takeShown(), Shown());
 
     OnNextModal([](QWidget* modal) {
         QCOMPARE(modal->windowTitle(), QStringLiteral("新建登录账号"));
@@ -305,19 +305,19 @@ void TestAccountWindows::deleteAccount_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<Shown>("shown");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("Admin is refused") << "Admin" << true << QStringList{"错误:不能删除 Admin!"} << false;
-    QTest::newRow("answered no") << "王五" << false << QStringList{"确认:确定要删除 王五 吗？"} << false;
+    QTest::newRow("Admin is refused") << "Admin" << true << Shown{{"错误", "不能删除 Admin!"}} << false;
+    QTest::newRow("answered no") << "王五" << false << Shown{{"确认", "确定要删除 王五 吗？"}} << false;
     QTest::newRow("answered yes") << "王五" << true
-                                  << QStringList{"确认:确定要删除 王五 吗？", "提示:删除成功！"} << true;
+                                  << Shown{{"确认", "确定要删除 王五 吗？"}, {"提示", "删除成功！"}} << true;
 }
 
 void TestAccountWindows::deleteAccount()
 {
     QFETCH(QString, name);
     QFETCH(bool, answer);
-    QFETCH(QStringList, shown);
+    QFETCH(Shown, shown);
     QFETCH(bool, deleted);
     TFormOper window;
     window.show();
@@ -326,7 +326,7 @@ void TestAccountWindows::deleteAccount()
     MessageTesting::setNextAnswer(answer);
     clickButton(&window, "btnDel");
 
-    QCOMPARE(TakeShownMessages(), shown);
+    QCOMPARE(MessageTesting::takeShown(), shown);
     QCOMPARE(list->findItems(name, Qt::MatchExactly).isEmpty(), deleted);
     QCOMPARE(list->topLevelItemCount(), deleted ? 1 : 2);
     QCOMPARE(operCount(), deleted ? 1 : 2);

@@ -4,6 +4,7 @@
 #include "common/exceptions.h"
 #include "controls/checktreeview.h"
 #include "data/dbaccess.h"
+#include "operators/loginoper.h"
 #include "operators/oper.h"
 
 #include <QTest>

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString SeeOthersRight = QStringLiteral("允许查看其它登录账号数据");
 
 struct Schedule
 {

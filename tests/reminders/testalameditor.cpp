@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "common/messages.h"
+#include "controls/valuelist.h"
 #include "customers/fieldtitles.h"
 #include "data/dbaccess.h"
 #include "operators/loginoper.h"
@@ -379,13 +380,13 @@ void TestAlamEditor::checks()
 
     if (refusal.isEmpty()) {
         QCOMPARE(result, 1);
-        QVERIFY(takeShown().isEmpty());
+        QVERIFY(MessageTesting::takeShown().isEmpty());
         QCOMPARE(storedReminders().size(), 1);
     } else {
         QCOMPARE(result, 2);
         QVERIFY(stayedOpen);
         QCOMPARE(keptTitle, title);
-        QCOMPARE(takeShown(), (Shown{{Error, refusal}}));
+        QCOMPARE(MessageTesting::takeShown(), (Shown{{Error, refusal}}));
         QVERIFY(storedReminders().isEmpty());
     }
 }
@@ -454,7 +455,7 @@ void TestAlamEditor::storedAndReopened()
         ClickOK(dialog);
     });
     QCOMPARE(ShowAddAlam(customer, offset), 1);
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
     const QStringList stored{QString::number(hour.toInt()),
                              QString::number(minute.toInt()),
                              QString::number(monWeek),
@@ -483,7 +484,7 @@ void TestAlamEditor::storedAndReopened()
     QCOMPARE(shown, (QStringList{stored[0], stored[1], stored[3], weekly ? QString::number(monWeek) : QString(),
                                  weekly ? QStringLiteral("1") : stored[2], stored[4], title, note}));
     QCOMPARE(storedReminders(), QList<QStringList>{stored});
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 // A one-time reminder whose moment has passed is saved only once it lies
@@ -506,7 +507,7 @@ void TestAlamEditor::passedReminderMustMoveForward()
         QCOMPARE(visibleParts(dialog), (QStringList{"pnlAlamTime", "DBDay"}));
         QCOMPARE(dialog->focusWidget(), field(dialog, "edtHour"));
         clickRefusedOK(dialog);
-        refusal = takeShown();
+        refusal = MessageTesting::takeShown();
         Child<QDateEdit>(dialog, "DBDay")->setDate(QDate(2026, 12, 24));
         ClickOK(dialog);
     });
@@ -577,7 +578,7 @@ void TestAlamEditor::titlePresetsFromTheValueList()
     QCOMPARE(typedAfterOpen, QStringLiteral("自填"));
     QCOMPARE(afterEdit, (QStringList{QStringLiteral("电话回访"), QStringLiteral("上门")}));
     QCOMPARE(storedReminders().value(0).value(5), QStringLiteral("上门"));
-    QCOMPARE(takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("保存成功！")}}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("保存成功！")}}));
 }
 
 void TestAlamEditor::cancelStoresNothing()
@@ -601,14 +602,14 @@ void TestAlamEditor::cancelStoresNothing()
     });
     QCOMPARE(ShowModAlam(lastReminderId(), 1), 2);
     QCOMPARE(storedReminders(), before);
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 // The reminder was deleted while its list still showed it.
 void TestAlamEditor::deletedReminderIsReported()
 {
     QCOMPARE(ShowModAlam(QStringLiteral("4711"), 1), 2);
-    QCOMPARE(takeShown(), (Shown{{Error, QStringLiteral("该提醒已不存在，可能已被删除！")}}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{Error, QStringLiteral("该提醒已不存在，可能已被删除！")}}));
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -623,14 +624,14 @@ void TestAlamEditor::failedSaveKeepsTheWindowOpen()
         TypeText(noteBox(dialog), QStringLiteral("留着"));
         clickRefusedOK(dialog);
         stayedOpen = dialog->isVisible();
-        failure = takeShown();
+        failure = MessageTesting::takeShown();
         typeTitle(dialog, QStringLiteral("好值"));
         ClickOK(dialog);
     });
     QCOMPARE(ShowAddAlam(QString(), 1), 1);
     QVERIFY(stayedOpen);
     QCOMPARE(failure.size(), 1);
-    QVERIFY2(failure[0].second.startsWith(QStringLiteral("数据库操作失败！")), qPrintable(failure[0].second));
+    QVERIFY2(failure[0].text.startsWith(QStringLiteral("数据库操作失败！")), qPrintable(failure[0].text));
     const QStringList stored = storedReminders().value(0);
     QCOMPARE(stored.value(5), QStringLiteral("好值"));
     QCOMPARE(stored.value(6), QStringLiteral("留着"));

@@ -53,7 +53,7 @@ void TestAlamFiring::init()
     Alam = new TAlam;
     m_popups = std::make_unique<PopupLog>();
     m_firing = std::make_unique<TAlamFiring>(&m_events);
-    TakeShownMessages();
+    MessageTesting::takeShown();
 }
 
 void TestAlamFiring::cleanup()
@@ -67,7 +67,7 @@ void TestAlamFiring::cleanup()
     LoginOper = nullptr;
     m_db.reset();
     Clock::useSystemClock();
-    TakeShownMessages();
+    MessageTesting::takeShown();
 }
 
 // dueAt is "2026-03-10 10:00": the date (of a one-time reminder), hour and minute.
@@ -255,19 +255,20 @@ void TestAlamFiring::failingCheckShowsOneBox()
         whileOpen += tickAt(Moment("2026-03-10 10:02:00"));
     });
     QCOMPARE(tickAt(Moment("2026-03-10 10:00:00")), QStringList());
-    const QStringList boxes = TakeShownMessages();
+    const Shown boxes = MessageTesting::takeShown();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().startsWith(QStringLiteral("错误:数据库查询错误,请检查!")), qPrintable(boxes.first()));
+    QCOMPARE(boxes.first().caption, QStringLiteral("错误"));
+    QVERIFY2(boxes.first().text.startsWith(QStringLiteral("数据库查询错误,请检查!")), qPrintable(boxes.first().text));
     // A failed minute counts as checked: 10:01 is not made up.
     QCOMPARE(whileOpen, QStringList{"10:02"});
 
     // With the box closed, the next failure shows again, and the check after it works.
     breakQuery(true);
     QCOMPARE(tickAt(Moment("2026-03-10 10:03:00")), QStringList());
-    QCOMPARE(TakeShownMessages().size(), 1);
+    QCOMPARE(MessageTesting::takeShown().size(), 1);
     breakQuery(false);
     QCOMPARE(tickAt(Moment("2026-03-10 10:04:00")), QStringList{"10:04"});
-    QVERIFY(TakeShownMessages().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 KESP_DB_TEST(TestAlamFiring)

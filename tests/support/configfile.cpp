@@ -1,6 +1,6 @@
 #include "configfile.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "common/gbk.h"
 
 #include <QFile>

@@ -123,14 +123,6 @@ void AddHostileTextRows()
     QTest::newRow("long") << QString(40000, QChar(0x5BA2));
 }
 
-Shown takeShown()
-{
-    Shown shown;
-    for (const MessageTesting::ShownMessage& message : MessageTesting::takeShown())
-        shown.append({message.caption, message.text});
-    return shown;
-}
-
 void DriveNextModal(std::function<void(QDialog*)> drive)
 {
     OnNextModal([drive](QWidget* modal) {

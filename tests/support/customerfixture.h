@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guitest.h"
 #include "testdatabase.h"
 
 #include <QMap>
@@ -52,10 +53,6 @@ private slots:
 // Rows of a QTest table with the one column "text": texts that SQL, batch
 // splitting, format markers, encodings or input limits could spoil.
 void AddHostileTextRows();
-
-// The message boxes shown since the last call, as (caption, text).
-using Shown = QList<QPair<QString, QString>>;
-Shown takeShown();
 
 // Runs drive on the dialog that the next exec() shows (see OnNextModal), once
 // it is the active window; closes the dialog with the cancel result if drive

@@ -67,14 +67,6 @@ void ClickRadio(QWidget* group, const QString& caption)
     QFAIL(qPrintable(caption));
 }
 
-QStringList TakeShownMessages()
-{
-    QStringList texts;
-    for (const MessageTesting::ShownMessage& shown : MessageTesting::takeShown())
-        texts.append(shown.caption + QLatin1Char(':') + shown.text);
-    return texts;
-}
-
 QStringList ItemTexts(const QComboBox* box)
 {
     QStringList texts;

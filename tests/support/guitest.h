@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/messages.h"
+
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -21,8 +24,8 @@ void ChooseFromMenu(QAction* item);
 // Clicks the radio button with this caption among the group's children.
 void ClickRadio(QWidget* group, const QString& caption);
 
-// The boxes shown since the last call, each as "caption:text".
-QStringList TakeShownMessages();
+// The boxes that MessageTesting::takeShown() gives, comparable in QCOMPARE.
+using Shown = QList<MessageTesting::ShownMessage>;
 
 // The texts of a drop-down box's items.
 QStringList ItemTexts(const QComboBox* box);
@@ -33,3 +36,12 @@ T* Child(QWidget* window, const char* name)
 {
     return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
 }
+
+namespace QTest {
+// A box as "caption:text" in a failed comparison.
+template <>
+inline char* toString(const MessageTesting::ShownMessage& shown)
+{
+    return toString(shown.caption + QLatin1Char(':') + shown.text);
+}
+} // namespace QTest

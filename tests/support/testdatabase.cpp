@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
-#include "app/globals.h"
-#include "app/inifile.h"
+#include "common/globals.h"
+#include "common/inifile.h"
 #include "common/exceptions.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"

@@ -20,3 +20,6 @@ private:
     QPlainTextEdit* mmo1;
     QString m_key;
 };
+
+// Opens the window on the key's list.
+void EditValueList(const QString& key);

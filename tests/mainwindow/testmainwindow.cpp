@@ -1,8 +1,9 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "common/clock.h"
+#include "common/gbk.h"
 #include "common/messages.h"
 #include "customers/customer.h"
 #include "customers/usertype.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -121,7 +123,10 @@ void TestMainWindow::keepAliveTimerOnlyForTheServer()
 {
     openMainWindow();
     auto* timer = m_window->findChild<QTimer*>(QStringLiteral("TimerDB"));
-    QTest::qWait(1300);
+    // One tick, made soon: the handler runs before the spy sees the signal.
+    timer->setInterval(1);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    QVERIFY(ticks.wait());
     QCOMPARE(timer->isActive(), DbMode == 2);
 }
 

@@ -127,7 +127,6 @@ void TestUserType::namesAndTreeKeepBlankNamesApart()
         texts.append(node->text(0));
         QCOMPARE(node->data(0, TUserType::ImageIndexRole).toInt(), 1);
         QCOMPARE(node->data(0, TUserType::SelectedIndexRole).toInt(), 2);
-        QVERIFY(!node->icon(0).isNull());
     }
     QCOMPARE(texts, (QStringList{QStringLiteral("零售"), QString(), QStringLiteral("   "), QStringLiteral(" 批发 ")}));
 }
@@ -147,4 +146,4 @@ void TestUserType::treeWithoutCategoriesHoldsOnlyRoot()
 }
 
 KESP_DB_TEST(TestUserType)
-#include "usertypetest.moc"
+#include "testusertype.moc"

@@ -1,6 +1,6 @@
 #include "valuelistbox.h"
 
-#include "fieldtitles.h"
+#include "valuelist.h"
 
 #include <QLineEdit>
 

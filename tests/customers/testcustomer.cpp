@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString SeeOthersRight = QStringLiteral("允许查看其它登录账号数据");
 
 QMap<int, QString> everyField(const QString& prefix)
 {
@@ -314,4 +313,4 @@ private slots:
 
 KESP_DB_TEST(TestCustomer)
 KESP_TEST(TestCustomerKey)
-#include "customertest.moc"
+#include "testcustomer.moc"

@@ -2,7 +2,11 @@
 #include "guitest.h"
 
 #include "common/messages.h"
+#include "controls/valuelist.h"
+#include "controls/valuelistwindow.h"
 #include "customers/fieldtitles.h"
+#include "customers/fieldtitleswindow.h"
+#include "customers/inputboxwindow.h"
 #include "data/dbaccess.h"
 
 #include <QDialog>
@@ -95,11 +99,11 @@ void TestCustomerWindows::fieldTitlesWindowSaves()
     QCOMPARE(stayedOpen, !saved);
     if (saved) {
         QCOMPARE(result, 1);
-        QCOMPARE(takeShown(), (Shown{{QStringLiteral("提示"), SavedInfo}}));
+        QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), SavedInfo}}));
         QCOMPARE(IndexOfFieldNumber(UsedFieldTitles, QStringLiteral("200005")) >= 0, !stored[2].isEmpty());
     } else {
         QCOMPARE(result, 2);
-        QCOMPARE(takeShown(),
+        QCOMPARE(MessageTesting::takeShown(),
                  (Shown{{QStringLiteral("提示"), QStringLiteral("会员信息标题前边两个中必须至少填一个!")}}));
     }
 }
@@ -118,10 +122,10 @@ void TestCustomerWindows::failedTitleSaveKeepsTitlesAndWindow()
     });
     QCOMPARE(EditFieldTitles(), 2);
     QVERIFY(stayedOpen);
-    const Shown shown = takeShown();
+    const Shown shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].first, QStringLiteral("错误"));
-    QVERIFY2(shown[0].second.startsWith(QStringLiteral("数据库操作失败！")), qPrintable(shown[0].second));
+    QCOMPARE(shown[0].caption, QStringLiteral("错误"));
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("数据库操作失败！")), qPrintable(shown[0].text));
     QCOMPARE(storedTitles(),
              (QStringList{QStringLiteral("会员号码"), QStringLiteral("会员姓名"), QStringLiteral("QQ")}));
 }
@@ -142,7 +146,7 @@ void TestCustomerWindows::valueListWindowSavesLines()
     });
     EditValueList(QStringLiteral("Kesp200003"));
     QVERIFY(closed);
-    QCOMPARE(takeShown(), (Shown{{QStringLiteral("提示"), SavedInfo}}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), SavedInfo}}));
     QStringList values;
     LoadValueList(QStringLiteral("Kesp200003"), values);
     QCOMPARE(values, (QStringList{QStringLiteral("苹果"), QStringLiteral(" 香蕉"), QStringLiteral("it's@#@100%")}));
@@ -161,7 +165,7 @@ void TestCustomerWindows::valueListWindowCancelStoresNothing()
     QStringList values;
     LoadValueList(QStringLiteral("Alam"), values);
     QVERIFY(values.isEmpty());
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 class TestInputBox : public QObject
@@ -169,7 +173,7 @@ class TestInputBox : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { takeShown(); }
+    void init() { MessageTesting::takeShown(); }
     void answers_data();
     void answers();
 };
@@ -219,9 +223,9 @@ void TestInputBox::answers()
     QCOMPARE(answer, value);
     QCOMPARE(stayedOpen, refused);
     const Shown refusal{{QStringLiteral("提示"), QStringLiteral("输入不能为空！")}};
-    QCOMPARE(takeShown(), refused ? refusal : Shown());
+    QCOMPARE(MessageTesting::takeShown(), refused ? refusal : Shown());
 }
 
 KESP_DB_TEST(TestCustomerWindows)
 KESP_TEST(TestInputBox)
-#include "windowstest.moc"
+#include "testcustomerwindows.moc"

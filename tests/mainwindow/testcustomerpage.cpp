@@ -166,7 +166,7 @@ void TestCustomerPage::showLoadsThePage()
     QCOMPARE(column(3), (QStringList{"张三", "李四", "王五"}));
     QCOMPARE(column(0), (QStringList{m_keys["张三"], m_keys["李四"], m_keys["王五"]}));
     QCOMPARE(count(), QStringLiteral("当前客户记录数:3"));
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 void TestCustomerPage::query_data()
@@ -285,12 +285,12 @@ void TestCustomerPage::deleteRemovesTheCurrentRow()
     grid()->SetRow(2);
     MessageTesting::setNextAnswer(false);
     QTest::mouseClick(control<QPushButton>("btnDel"), Qt::LeftButton);
-    QCOMPARE(takeShown(), question);
+    QCOMPARE(MessageTesting::takeShown(), question);
     QCOMPARE(column(3), (QStringList{"张三", "李四", "王五"}));
 
     MessageTesting::setNextAnswer(true);
     QTest::mouseClick(control<QPushButton>("btnDel"), Qt::LeftButton);
-    QCOMPARE(takeShown(), (question + Shown{{QStringLiteral("提示"), QStringLiteral("删除成功！")}}));
+    QCOMPARE(MessageTesting::takeShown(), (question + Shown{{QStringLiteral("提示"), QStringLiteral("删除成功！")}}));
     QCOMPARE(column(3), (QStringList{"张三", "王五"}));
     QCOMPARE(count(), QStringLiteral("当前客户记录数:2"));
     QVERIFY(CustomerFixture::rows(QStringLiteral("select sGUID from Customer where sGUID='%1'").arg(m_keys["李四"]))
@@ -312,7 +312,7 @@ void TestCustomerPage::modifyAndDeleteNeedACustomer()
     clickNode(Prospects);
     QVERIFY(!OpensModal([this] { QTest::mouseClick(control<QPushButton>("btnMod"), Qt::LeftButton); }));
     QTest::mouseClick(control<QPushButton>("btnDel"), Qt::LeftButton);
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
     QCOMPARE(CustomerFixture::rows(QStringLiteral("select count(*) from Customer")).value(0).value(0),
              QStringLiteral("3"));
 }
@@ -331,7 +331,7 @@ void TestCustomerPage::newAndDeleteCategory()
     };
     addCategory(QStringLiteral("it's 新"));
     QVERIFY(node(QStringLiteral("it's 新")));
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 
     // A refused command leaves the tree as it was, selection included. The
     // failure ends the click's handling early, which QTest reports.
@@ -339,14 +339,14 @@ void TestCustomerPage::newAndDeleteCategory()
     clickNode(Retail);
     QTest::ignoreMessage(QtWarningMsg, unhandledClick);
     addCategory(Wholesale);
-    QCOMPARE(takeShown(), (Shown{{QStringLiteral("错误"), QStringLiteral("该客户类别已经存在!")}}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("错误"), QStringLiteral("该客户类别已经存在!")}}));
     QCOMPARE(tree()->topLevelItem(0)->childCount(), 4);
     QVERIFY(node(Retail)->isSelected());
 
     MessageTesting::setNextAnswer(true);
     QTest::ignoreMessage(QtWarningMsg, unhandledClick);
     choose("NDelType");
-    QCOMPARE(takeShown(), (Shown{{QStringLiteral("确认"), QStringLiteral("确定要删除: 零售 吗？")},
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("确认"), QStringLiteral("确定要删除: 零售 吗？")},
                                  {QStringLiteral("错误"), QStringLiteral("客户类别中包括有客户，不能删除!")}}));
     QVERIFY(node(Retail)->isSelected());
 
@@ -358,13 +358,13 @@ void TestCustomerPage::newAndDeleteCategory()
     choose("NDelType");
     QVERIFY(!node(Prospects));
     QCOMPARE(tree()->topLevelItem(0)->childCount(), 3);
-    QCOMPARE(takeShown().size(), 2);
+    QCOMPARE(MessageTesting::takeShown().size(), 2);
 
     // The root is no category: nothing to rename or delete.
     clickNode(QStringLiteral("客户类别"));
     choose("NDelType");
     choose("NModType");
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
     QVERIFY(tree()->viewport()->findChildren<QLineEdit*>().isEmpty());
 }
 
@@ -415,7 +415,7 @@ void TestCustomerPage::renameCategoryInPlace()
              1);
     const bool renamed = name != Retail;
     QCOMPARE(column(1), (renamed ? QStringList{name, name} : QStringList{marker, Retail}));
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 void TestCustomerPage::fieldTitlesChangeColumnsAndSearchFields()
@@ -429,7 +429,7 @@ void TestCustomerPage::fieldTitlesChangeColumnsAndSearchFields()
         ClickOK(dialog);
     });
     QTest::mouseClick(control<QPushButton>("btnDIY"), Qt::LeftButton);
-    QCOMPARE(takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("保存成功！")}}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("保存成功！")}}));
     QCOMPARE(grid()->RowTexts(0), (QStringList{"sGUID", "所属类别", "号码", "姓名", "性别", "微信", "操作账号"}));
     QCOMPARE(column(5), (QStringList{"8881", "1234", "9888"}));
     auto* fields = control<QComboBox>("cbbQuery");
@@ -446,7 +446,7 @@ void TestCustomerPage::exportWritesTheGrid()
     const QString fileName = dir.filePath(QStringLiteral("客户.xls"));
     MessageTesting::setNextFileName(fileName);
     QTest::mouseClick(control<QPushButton>("btnExcel"), Qt::LeftButton);
-    QCOMPARE(takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("导出数据到") + fileName + QStringLiteral("成功!")}}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("导出数据到") + fileName + QStringLiteral("成功!")}}));
     QVERIFY(QFileInfo(fileName).size() > 0);
 }
 

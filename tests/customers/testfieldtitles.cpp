@@ -1,6 +1,7 @@
 #include "customerfixture.h"
 
 #include "common/exceptions.h"
+#include "controls/valuelist.h"
 #include "customers/fieldtitles.h"
 #include "data/dbaccess.h"
 
@@ -116,4 +117,4 @@ void TestFieldTitles::failedValueListSaveKeepsOldList()
 }
 
 KESP_DB_TEST(TestFieldTitles)
-#include "fieldtitlestest.moc"
+#include "testfieldtitles.moc"

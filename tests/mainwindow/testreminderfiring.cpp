@@ -144,7 +144,7 @@ void TestReminderFiring::choicesChangeTheRowAndTheList()
     QTRY_COMPARE(CustomerFixture::rows(stored).value(0), row);
     QCOMPARE(ListColumn(list(), StateColumn), listedStates);
     QCOMPARE(openPopups().size(), 0);
-    QCOMPARE(TakeShownMessages(), QStringList());
+    QCOMPARE(MessageTesting::takeShown(), Shown());
 }
 
 // A snooze refills the list under its filter: a snoozed reminder is no
@@ -175,13 +175,14 @@ void TestReminderFiring::failingChoiceKeepsTheList()
     DbExecute(QStringLiteral("drop table Alam"));
 
     QTest::mouseClick(Child<QPushButton>(popup, "btnOkSave"), Qt::LeftButton);
-    QStringList shown;
+    Shown shown;
     QVERIFY(QTest::qWaitFor([&shown] {
-        shown += TakeShownMessages();
+        shown += MessageTesting::takeShown();
         return !shown.isEmpty();
     }));
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().startsWith(QStringLiteral("错误:数据库操作失败！")), qPrintable(shown.first()));
+    QCOMPARE(shown.first().caption, QStringLiteral("错误"));
+    QVERIFY2(shown.first().text.startsWith(QStringLiteral("数据库操作失败！")), qPrintable(shown.first().text));
     QCOMPARE(ListColumn(list(), 0), QStringList{id});
     QCOMPARE(ListColumn(list(), StateColumn), QStringList{QString()});
 }

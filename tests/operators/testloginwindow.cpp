@@ -1,7 +1,7 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "common/messages.h"
 #include "data/dbaccess.h"
 #include "operators/loginoper.h"

@@ -3,6 +3,7 @@
 #include "guitest.h"
 
 #include "common/messages.h"
+#include "controls/valuelist.h"
 #include "customers/customereditor.h"
 #include "customers/fieldtitles.h"
 #include "customers/usertype.h"
@@ -200,7 +201,7 @@ void TestCustomerEditor::nameChecks()
 
     if (refusal.isEmpty()) {
         QCOMPARE(result, 1);
-        QVERIFY(takeShown().isEmpty());
+        QVERIFY(MessageTesting::takeShown().isEmpty());
         const QStringList stored = storedCustomer(guid);
         QCOMPARE(stored.value(1), text1);
         QCOMPARE(stored.value(2), text2);
@@ -208,7 +209,7 @@ void TestCustomerEditor::nameChecks()
         QCOMPARE(result, 2);
         QVERIFY(stayedOpen);
         QCOMPARE(keptText1, text1);
-        QCOMPARE(takeShown(), (Shown{{QStringLiteral("提示"), refusal}}));
+        QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), refusal}}));
         if (!focus.isEmpty())
             QCOMPARE(focused, focus);
         QVERIFY(CustomerFixture::rows(QStringLiteral("select sGUID from Customer")).isEmpty());
@@ -227,7 +228,7 @@ void TestCustomerEditor::newCustomerNeedsACategory()
     QString guid;
     QCOMPARE(ShowAddCustomer(&guid), 2);
     QVERIFY(stayedOpen);
-    QCOMPARE(takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("会员类别不能为空!")}}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("会员类别不能为空!")}}));
     QVERIFY(CustomerFixture::rows(QStringLiteral("select sGUID from Customer")).isEmpty());
 }
 
@@ -291,7 +292,7 @@ void TestCustomerEditor::modifyKeepsHiddenFields()
         expected.append(QString());
     expected << QStringLiteral("隐藏的备注") << QStringLiteral("张三");
     QCOMPARE(storedCustomer(guid), expected);
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 void TestCustomerEditor::valueListsReloadWhenTheListOpens()
@@ -336,7 +337,7 @@ void TestCustomerEditor::valueListsReloadWhenTheListOpens()
     QCOMPARE(textAfterOpen, QStringLiteral("自填"));
     QCOMPARE(secondOpen, QStringList{QStringLiteral("丙")});
     QCOMPARE(otherField, QStringList{QStringLiteral("别的字段")});
-    QCOMPARE(takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("保存成功！")}}));
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("保存成功！")}}));
 }
 
 void TestCustomerEditor::failedSaveKeepsTheWindowOpen()
@@ -354,7 +355,7 @@ void TestCustomerEditor::failedSaveKeepsTheWindowOpen()
         ClickOK(dialog);
         stayedOpen = dialog->isVisible();
         kept = fieldText(dialog, 3);
-        failure = takeShown();
+        failure = MessageTesting::takeShown();
         typeField(dialog, 1, QStringLiteral("好值"));
         ClickOK(dialog);
     });
@@ -363,8 +364,8 @@ void TestCustomerEditor::failedSaveKeepsTheWindowOpen()
     QVERIFY(stayedOpen);
     QCOMPARE(kept, QStringLiteral("留着"));
     QCOMPARE(failure.size(), 1);
-    QCOMPARE(failure[0].first, QStringLiteral("错误"));
-    QVERIFY2(failure[0].second.startsWith(QStringLiteral("数据库操作失败！")), qPrintable(failure[0].second));
+    QCOMPARE(failure[0].caption, QStringLiteral("错误"));
+    QVERIFY2(failure[0].text.startsWith(QStringLiteral("数据库操作失败！")), qPrintable(failure[0].text));
     QCOMPARE(CustomerFixture::rows(QStringLiteral("select Kesp200001,Kesp200003 from Customer")),
              (QList<QStringList>{{QStringLiteral("好值"), QStringLiteral("留着")}}));
 }
@@ -458,7 +459,7 @@ void TestCustomerEditor::reminderCommandsRefillTheTab()
         MessageTesting::setNextAnswer(true);
         ChooseFromMenu(Child<QAction>(dialog, "NDel"));
         afterDelete = alamTitles(dialog);
-        questions = takeShown();
+        questions = MessageTesting::takeShown();
     });
     QCOMPARE(ShowModCustomer(guid), 2);
     QCOMPARE(repeatChoices, (QStringList{"不提醒", "只一次", "每天", "每周", "每月"}));
@@ -468,7 +469,7 @@ void TestCustomerEditor::reminderCommandsRefillTheTab()
     QCOMPARE(afterDelete, QStringList{"新回访"});
     const QString weekly = fixture->db.engine() == TestEngine::Postgres ? QStringLiteral("每周135  9时30分")
                                                                          : QStringLiteral("每周 135  9时 30分");
-    const QPair<QString, QString> question{QStringLiteral("确认"),
+    const MessageTesting::ShownMessage question{QStringLiteral("确认"),
                                            QStringLiteral("确实要删除 %1 的提醒吗？").arg(weekly)};
     QCOMPARE(questions, (Shown{question, question}));
     QCOMPARE(CustomerFixture::rows(QStringLiteral("select ReTitle,ReDay from Alam where sGUID='%1'").arg(guid)),
@@ -504,4 +505,4 @@ void TestCustomerEditor::remindersOfANewCustomerOutliveCancel()
 }
 
 KESP_DB_TEST(TestCustomerEditor)
-#include "customereditortest.moc"
+#include "testcustomereditor.moc"

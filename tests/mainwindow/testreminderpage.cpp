@@ -192,7 +192,7 @@ void TestReminderPage::showListsEveryReminderButTheSilentOnes()
     for (const QAction* action : Child<QMenu>(m_window.get(), "NAlam")->actions())
         items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(items, (QStringList{"新建提醒", "修改", "删除", "-", "刷新"}));
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 void TestReminderPage::filtersRefill_data()
@@ -264,7 +264,7 @@ void TestReminderPage::deleteAsksWithTheScheduleText()
 
     MessageTesting::setNextAnswer(false);
     choose("NDelAlam");
-    QCOMPARE(takeShown(), question);
+    QCOMPARE(MessageTesting::takeShown(), question);
     QCOMPARE(titles(), EveryShownReminder);
     QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Alam where ID=%1").arg(id)), 1);
 
@@ -272,7 +272,7 @@ void TestReminderPage::deleteAsksWithTheScheduleText()
     MessageTesting::setNextAnswer(true);
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Delete);
-    QCOMPARE(takeShown(), question);
+    QCOMPARE(MessageTesting::takeShown(), question);
     QStringList remaining = EveryShownReminder;
     remaining.removeOne(QStringLiteral("周一周三"));
     QCOMPARE(titles(), remaining);
@@ -288,9 +288,9 @@ void TestReminderPage::failedDeleteKeepsTheItem()
     MessageTesting::setNextAnswer(true);
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Delete);
-    const Shown shown = takeShown();
+    const Shown shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(1).first, QStringLiteral("错误"));
+    QCOMPARE(shown.at(1).caption, QStringLiteral("错误"));
     QCOMPARE(titles(), EveryShownReminder);
 }
 
@@ -302,12 +302,12 @@ void TestReminderPage::commandsNeedASelection()
     choose("NDelAlam");
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Delete);
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
     QVERIFY(!OpensModal([this] { choose("NModAlam"); }));
     const QPoint belowTheRows(list()->viewport()->width() / 2, list()->viewport()->height() - 5);
     QVERIFY(!OpensModal([&] { QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, belowTheRows); }));
     QCOMPARE(titles(), EveryShownReminder);
-    QVERIFY(takeShown().isEmpty());
+    QVERIFY(MessageTesting::takeShown().isEmpty());
 }
 
 void TestReminderPage::menuOpensFromTheKeyboard()

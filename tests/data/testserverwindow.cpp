@@ -2,8 +2,8 @@
 #include "configfile.h"
 #include "testregistry.h"
 
-#include "app/globals.h"
-#include "app/inifile.h"
+#include "common/globals.h"
+#include "common/inifile.h"
 #include "common/gbk.h"
 #include "common/messages.h"
 #include "common/scramble.h"

@@ -1,7 +1,7 @@
 #include "valuelistwindow.h"
 
 #include "common/messages.h"
-#include "fieldtitles.h"
+#include "valuelist.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -38,4 +38,10 @@ void TFormDiyInput::btnOKClick()
     SaveValueList(m_key, mmo1->toPlainText().split(QLatin1Char('\n')));
     ShowInfo(QStringLiteral("保存成功！"));
     done(ResultCancel);
+}
+
+void EditValueList(const QString& key)
+{
+    TFormDiyInput form(key);
+    form.exec();
 }
