@@ -18,11 +18,13 @@ QFrame* separatorLine(QWidget* parent)
     return line;
 }
 
-// A control a person types into or chooses with: not a button, not a tab bar.
+// A control a person types into or chooses with: not a button, not a tab bar,
+// nor a container that hands its focus on (a tab widget to its tab bar).
 bool isInput(const QWidget* widget, const QWidget* window)
 {
     return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(window)
-        && !qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QTabBar*>(widget);
+        && !widget->focusProxy() && !qobject_cast<const QAbstractButton*>(widget)
+        && !qobject_cast<const QTabBar*>(widget);
 }
 
 // So that a person can type at once, the keyboard starts in the first input.
@@ -68,8 +70,11 @@ void TFormDialog::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         ArrangeTabOrder();
+        // Qt's own controls may have taken the focus while they were made;
+        // only a focus that FormShow gives wins over the first input.
+        const QWidget* focusBefore = focusWidget();
         FormShow();
-        if (!focusWidget())
+        if (focusWidget() == focusBefore)
             focusFirstInput(this);
         CenterOnActiveWindow(this);
     }

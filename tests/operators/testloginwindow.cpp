@@ -21,6 +21,7 @@ private slots:
     void init();
     void cleanup();
     void adminLogsInWithEnter();
+    void typingStartsInTheAccountBox();
     void failedLoginsShowTheAdminHint();
     void escapeCancels();
     void emptyAccountTable();
@@ -58,6 +59,21 @@ void TestLoginWindow::adminLogsInWithEnter()
     QCOMPARE(title, QStringLiteral("系统登录"));
     QCOMPARE(serverButtonVisible, DbMode == 2);
     QCOMPARE(LoginOper->OperName, QStringLiteral("Admin"));
+}
+
+// The account box first, then the password, the server button where there is
+// one, OK and Cancel.
+void TestLoginWindow::typingStartsInTheAccountBox()
+{
+    QStringList tabs;
+    OnNextModal([&](QWidget* window) {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        tabs = TabOrder(window);
+        window->close();
+    });
+    ShowLogin();
+    const QStringList server = DbMode == 2 ? QStringList{"btnServer"} : QStringList();
+    QCOMPARE(tabs, (QStringList{"cbbUserID", "edtPass"} + server + QStringList{"btnOK", "btnCancel"}));
 }
 
 void TestLoginWindow::failedLoginsShowTheAdminHint()

@@ -54,21 +54,6 @@ int checkedChoice(QDialog* dialog)
     return -1;
 }
 
-// The controls that Tab visits from the focused one, once round. The repeat
-// choices count as one stop, "rd1", and so do the date's sections.
-QStringList tabOrder(QDialog* dialog)
-{
-    const QWidget* first = dialog->focusWidget();
-    QStringList names;
-    do {
-        const QString name = dialog->focusWidget()->objectName().section(QLatin1Char('_'), 0, 0);
-        if (names.isEmpty() || names.last() != name)
-            names.append(name);
-        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-    } while (dialog->focusWidget() != first && names.size() < 30);
-    return names;
-}
-
 void choose(QDialog* dialog, int index)
 {
     QTest::mouseClick(choice(dialog, index), Qt::LeftButton);
@@ -240,7 +225,7 @@ void TestAlamEditor::choicesAndPanels()
         QCOMPARE(checkedChoice(dialog), 0);
         QCOMPARE(visibleParts(dialog), partsOfCode[offset]);
         QCOMPARE(dialog->focusWidget()->objectName(), focus);
-        QCOMPARE(tabOrder(dialog), tabs);
+        QCOMPARE(TabOrder(dialog), tabs);
         QCOMPARE(field(dialog, "edtHour")->text(), QStringLiteral("9"));
         QCOMPARE(field(dialog, "edtMinute")->text(), QStringLiteral("0"));
         QCOMPARE(field(dialog, "edtMonWeek")->text(), QStringLiteral("1"));

@@ -67,6 +67,19 @@ void ClickRadio(QWidget* group, const QString& caption)
     QFAIL(qPrintable(caption));
 }
 
+QStringList TabOrder(QWidget* window)
+{
+    const QWidget* first = window->focusWidget();
+    QStringList names;
+    do {
+        const QString name = window->focusWidget()->objectName().section(QLatin1Char('_'), 0, 0);
+        if (names.isEmpty() || names.last() != name)
+            names.append(name);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    } while (window->focusWidget() != first && names.size() < 30);
+    return names;
+}
+
 QStringList ItemTexts(const QComboBox* box)
 {
     QStringList texts;

@@ -27,6 +27,11 @@ void ClickRadio(QWidget* group, const QString& caption);
 // The boxes that MessageTesting::takeShown() gives, comparable in QCOMPARE.
 using Shown = QList<MessageTesting::ShownMessage>;
 
+// The object names of the controls that Tab visits from the focused one, once
+// round. Buttons of one radio group count as one stop, named by the part of
+// their name before "_", and so do a date box's sections.
+QStringList TabOrder(QWidget* window);
+
 // The texts of a drop-down box's items.
 QStringList ItemTexts(const QComboBox* box);
 
