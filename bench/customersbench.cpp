@@ -24,9 +24,12 @@ namespace {
 const int CategoryCount = 50;
 const int XlsMaxRows = 65536;
 
-const char* const Surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙", "马", "朱", "胡", "郭"};
-const char* const GivenNames[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "娟", "涛"};
-const char* const Cities[] = {"北京市朝阳区", "上海市浦东新区", "广州市天河区", "深圳市南山区", "杭州市西湖区", "成都市武侯区"};
+const char* const Surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵",
+                                "吴", "周", "徐", "孙", "马", "朱", "胡", "郭"};
+const char* const GivenNames[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强",
+                                  "磊", "军", "洋", "勇",   "艳", "杰", "娟", "涛"};
+const char* const Cities[] = {"北京市朝阳区", "上海市浦东新区", "广州市天河区",
+                              "深圳市南山区", "杭州市西湖区",   "成都市武侯区"};
 const char* const Streets[] = {"建国路", "人民路", "中山大道", "解放路", "和平街", "长安街"};
 const char* const Sources[] = {"朋友介绍", "网络推广", "老客户", "展会", "电话营销"};
 const char* const Levels[] = {"普通", "银卡", "金卡", "钻石"};
@@ -82,8 +85,11 @@ void makeCustomers(const QString& fileName, int count)
             QStringLiteral("13") + digits(random, 9),
             digits(random, 5 + random.bounded(6)),
             QStringLiteral("0") + digits(random, 2) + QLatin1Char('-') + digits(random, 8),
-            pick(Cities, random) + pick(Streets, random) + QString::number(random.bounded(999) + 1) + QStringLiteral("号"),
-            QStringLiteral("19%1-%2-%3").arg(50 + random.bounded(50)).arg(random.bounded(12) + 1, 2, 10, QLatin1Char('0'))
+            pick(Cities, random) + pick(Streets, random) + QString::number(random.bounded(999) + 1)
+                + QStringLiteral("号"),
+            QStringLiteral("19%1-%2-%3")
+                .arg(50 + random.bounded(50))
+                .arg(random.bounded(12) + 1, 2, 10, QLatin1Char('0'))
                 .arg(random.bounded(28) + 1, 2, 10, QLatin1Char('0')),
             pick(Sources, random),
             pick(Levels, random),

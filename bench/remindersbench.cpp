@@ -1,8 +1,8 @@
 #include "bench.h"
 
+#include "common/clock.h"
 #include "common/globals.h"
 #include "common/inifile.h"
-#include "common/clock.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
 #include "operators/loginoper.h"
@@ -117,8 +117,7 @@ void measure(const QString& prefix, int count)
     QTextStream out(stdout);
     out << prefix << "fill_all_ms=" << median([&view] { Alam->FillList(&view, FilterAll, QString()); }) << '\n';
     out << prefix << "rows=" << view.topLevelItemCount() << '\n';
-    out << prefix << "fill_missed_ms=" << median([&view] { Alam->FillList(&view, FilterMissed, QString()); })
-        << '\n';
+    out << prefix << "fill_missed_ms=" << median([&view] { Alam->FillList(&view, FilterMissed, QString()); }) << '\n';
     out << prefix << "missed_rows=" << view.topLevelItemCount() << '\n';
     out << prefix << "fill_per_row_ms=" << median([&view] {
         Alam->FillList(&view, FilterAll, QString());

@@ -1,8 +1,8 @@
 #include "startup.h"
 
-#include "config.h"
-#include "common/globals.h"
 #include "common/exceptionhandler.h"
+#include "common/globals.h"
+#include "config.h"
 #include "customers/customer.h"
 #include "customers/usertype.h"
 #include "data/dbaccess.h"

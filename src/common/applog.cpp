@@ -1,8 +1,8 @@
 #include "applog.h"
 
-#include "globals.h"
 #include "clock.h"
 #include "gbk.h"
+#include "globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ void WriteAppLog(const QString& text)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    const QString entry = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("：") + text
-        + QStringLiteral("\r\n");
+    const QString entry =
+        now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("：") + text + QStringLiteral("\r\n");
     file.write(ToGbk(entry));
 }

@@ -45,9 +45,7 @@ TFormDialog::TFormDialog(QWidget* parent)
 {
 }
 
-void TFormDialog::FormShow()
-{
-}
+void TFormDialog::FormShow() { }
 
 // The buttons that close a dialog come last when tabbing: the base dialog
 // makes them before a derived dialog makes its inputs.
@@ -122,9 +120,7 @@ void TFormBaseDlg::reject()
     done(ResultCancel);
 }
 
-void TFormBaseDlg::btnOKClick()
-{
-}
+void TFormBaseDlg::btnOKClick() { }
 
 void CenterOnActiveWindow(QWidget* window)
 {

@@ -33,8 +33,7 @@ const QString CaptionAsk = QStringLiteral("确认");
 const QString CaptionError = QStringLiteral("错误");
 
 QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-                                    QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton)
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);

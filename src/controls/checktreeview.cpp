@@ -29,6 +29,8 @@ struct Pixel
     int y;
 };
 
+// One pixel row of the mark a line.
+// clang-format off
 constexpr Pixel CheckMark[] = {
     {10, 4},
     {9, 5}, {10, 5},
@@ -38,6 +40,7 @@ constexpr Pixel CheckMark[] = {
     {5, 9}, {6, 9}, {7, 9},
     {6, 10},
 };
+// clang-format on
 
 bool IsCheckBoxIndex(int stateIndex)
 {
@@ -86,8 +89,8 @@ QImage DrawStateImage(int stateIndex)
 
 QRect StateImageRectInCell(const QRect& cell)
 {
-    return QRect(cell.left() + StateImageLeftMargin, cell.top() + (cell.height() - StateImageSize) / 2,
-                 StateImageSize, StateImageSize);
+    return QRect(cell.left() + StateImageLeftMargin, cell.top() + (cell.height() - StateImageSize) / 2, StateImageSize,
+                 StateImageSize);
 }
 
 void AppendDescendants(const QTreeWidgetItem* node, QList<QTreeWidgetItem*>& nodes)
@@ -201,7 +204,8 @@ public:
     {
         if (command & (Select | Toggle)) {
             const QModelIndexList indexes = selection.indexes();
-            if (std::any_of(indexes.begin(), indexes.end(), [this](const QModelIndex& index) { return IsDisabled(index); }))
+            if (std::any_of(indexes.begin(), indexes.end(),
+                            [this](const QModelIndex& index) { return IsDisabled(index); }))
                 return;
         }
         QItemSelectionModel::select(selection, command);

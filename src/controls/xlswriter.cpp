@@ -73,10 +73,7 @@ public:
         addU16(id);
         addU16(0);
     }
-    void end()
-    {
-        qToLittleEndian(quint16(m_bytes.size() - m_recordStart - 4), m_bytes.data() + m_recordStart + 2);
-    }
+    void end() { qToLittleEndian(quint16(m_bytes.size() - m_recordStart - 4), m_bytes.data() + m_recordStart + 2); }
     // Bytes still free in the open record.
     int room() const { return MaxRecordData - int(m_bytes.size() - m_recordStart - 4); }
     qsizetype recordStart() const { return m_recordStart; }
@@ -118,7 +115,7 @@ public:
     }
 
 private:
-    template<typename T>
+    template <typename T>
     void addLittleEndian(T value)
     {
         char bytes[sizeof(T)];
@@ -259,8 +256,8 @@ void addXf(RecordBuffer& out, quint16 format, bool isStyle, quint8 usedAttribute
     out.addU8(0);
     out.addU8(0);
     out.addU8(usedAttributes);
-    out.addU32(0); // no borders
-    out.addU32(0); // no fill pattern
+    out.addU32(0);      // no borders
+    out.addU32(0);      // no fill pattern
     out.addU16(0x20C0); // system window colours
     out.end();
 }
@@ -273,7 +270,6 @@ void addXfs(RecordBuffer& out)
     for (quint16 i = 1; i < StyleXfCount; ++i)
         addXf(out, 0, true, 0xF4);
     addXf(out, TextFormat, false, 0x04); // sets only the number format
-
 }
 
 void addNormalStyle(RecordBuffer& out)
@@ -440,7 +436,7 @@ struct GObjectUnref
 {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-template<typename T>
+template <typename T>
 using GsfPointer = std::unique_ptr<T, GObjectUnref>;
 
 // The "Workbook" stream of an OLE2 compound document written into an open save file.
@@ -470,7 +466,8 @@ public:
 
     void write(const QByteArray& bytes)
     {
-        if (!gsf_output_write(m_workbook.get(), size_t(bytes.size()), reinterpret_cast<const guint8*>(bytes.constData())))
+        if (!gsf_output_write(m_workbook.get(), size_t(bytes.size()),
+                              reinterpret_cast<const guint8*>(bytes.constData())))
             fail(m_workbook.get());
     }
 
@@ -535,8 +532,8 @@ void writeSheet(WorkbookStream& stream, const QVector<QStringList>& rows, const 
 
 } // namespace
 
-void WriteXlsFile(const QString& fileName, const QString& sheetName,
-                  const QVector<QStringList>& rows, const QVector<int>& columnWidths)
+void WriteXlsFile(const QString& fileName, const QString& sheetName, const QVector<QStringList>& rows,
+                  const QVector<int>& columnWidths)
 {
     checkLimits(sheetName, rows, columnWidths);
     const SharedStrings strings = collectStrings(rows);

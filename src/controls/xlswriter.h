@@ -9,5 +9,5 @@
 // formatted "@"; columnWidths[c] is the width of column c in characters (0 = default).
 // Raises Exception (src/common/exceptions.h) with a clear Chinese message on failure
 // and leaves no partial file behind.
-void WriteXlsFile(const QString& fileName, const QString& sheetName,
-                  const QVector<QStringList>& rows, const QVector<int>& columnWidths);
+void WriteXlsFile(const QString& fileName, const QString& sheetName, const QVector<QStringList>& rows,
+                  const QVector<int>& columnWidths);

@@ -129,8 +129,7 @@ void TCustomer::FillCustomerList(TKespStringGrid* grid, const QString& typeName,
         sql += QStringLiteral(" and TypeID=%1 ").arg(UserType->GetTypeID(typeName));
     if (fieldIndex >= 0 && fieldIndex < UsedFieldTitles.size() && !searchText.isEmpty()) {
         sql += QStringLiteral(" and Kesp%1 %2 %3 escape '!' ")
-                   .arg(EntryNumber(UsedFieldTitles.at(fieldIndex)),
-                        dialect().likeOperator,
+                   .arg(EntryNumber(UsedFieldTitles.at(fieldIndex)), dialect().likeOperator,
                         SqlQuoted(containsPattern(searchText)));
     }
     if (!LoginOper->HasRight(SeeOthersRight))

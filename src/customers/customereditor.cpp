@@ -1,13 +1,13 @@
 #include "customereditor.h"
 
 #include "common/messages.h"
-#include "customer.h"
+#include "controls/valuelistbox.h"
 #include "controls/valuelistwindow.h"
+#include "customer.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
 #include "reminders/alamlist.h"
 #include "usertype.h"
-#include "controls/valuelistbox.h"
 
 #include <QComboBox>
 #include <QGridLayout>

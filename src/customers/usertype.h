@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <qnamespace.h>
 #include <QStringList>
+#include <qnamespace.h>
 
 class QTreeWidget;
 

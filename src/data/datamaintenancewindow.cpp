@@ -1,7 +1,7 @@
 #include "datamaintenancewindow.h"
 
-#include "common/globals.h"
 #include "common/applog.h"
+#include "common/globals.h"
 #include "common/messages.h"
 #include "dbaccess.h"
 

@@ -1,9 +1,9 @@
 #include "dbaccess.h"
 
-#include "common/globals.h"
-#include "common/inifile.h"
 #include "common/clock.h"
 #include "common/exceptions.h"
+#include "common/globals.h"
+#include "common/inifile.h"
 #include "common/messages.h"
 #include "common/scramble.h"
 #include "sqlitefunctions.h"
@@ -242,8 +242,8 @@ TServerSettings ReadServerSettings()
     return settings;
 }
 
-void TDbAccess::SaveServerSettings(int connectModel, bool connectWWW, const QString& userID,
-                                   const QString& password, const QString& dataSource, const QString& database)
+void TDbAccess::SaveServerSettings(int connectModel, bool connectWWW, const QString& userID, const QString& password,
+                                   const QString& dataSource, const QString& database)
 {
     TIniFile ini(ConfigFileName());
     const QString section = QStringLiteral("Database");
@@ -398,8 +398,8 @@ bool copyFileOver(const QString& source, const QString& target, QString* failure
 // table of this program.
 bool isProgramDatabase(const QString& fileName)
 {
-    QStringList missing = {QStringLiteral("customer"), QStringLiteral("usertype"), QStringLiteral("alam"),
-                           QStringLiteral("diy"),      QStringLiteral("diyremark"), QStringLiteral("oper"),
+    QStringList missing = {QStringLiteral("customer"),  QStringLiteral("usertype"),  QStringLiteral("alam"),
+                           QStringLiteral("diy"),       QStringLiteral("diyremark"), QStringLiteral("oper"),
                            QStringLiteral("authority"), QStringLiteral("rules")};
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(fileName.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {

@@ -66,8 +66,8 @@ void CreateSqliteDatabase(const QString& fileName)
     const QString partial = fileName + QStringLiteral(".partial");
     QFile::remove(partial);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
     char* error = nullptr;
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &error);
@@ -93,7 +93,8 @@ void CreatePostgresDatabase(const QString& connectionInfo)
         throw Exception(QStringLiteral("无法连接数据库：%1").arg(db.lastError().text()));
 
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()"))
+    if (!query.exec(
+            QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()"))
         || !query.next())
         throw Exception(QStringLiteral("无法读取数据库：%1").arg(query.lastError().text()));
     if (query.value(0).toInt() > 0)

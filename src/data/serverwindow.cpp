@@ -64,7 +64,8 @@ TFormServer::TFormServer(QWidget* parent)
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
 
-    BitBtnOK = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("确定")), "BitBtnOK");
+    BitBtnOK =
+        named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("确定")), "BitBtnOK");
     BitBtnCancel = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消")),
                          "BitBtnCancel");
     for (QPushButton* button : {BitBtnOK, BitBtnCancel}) {

@@ -121,10 +121,22 @@ void sqlDatePart(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int(context, part(dateTime));
 }
 
-int hourOf(const QDateTime& d) { return d.time().hour(); }
-int minuteOf(const QDateTime& d) { return d.time().minute(); }
-int dayOf(const QDateTime& d) { return d.date().day(); }
-int weekDayOf(const QDateTime& d) { return d.date().dayOfWeek() % 7 + 1; } // Sunday = 1
+int hourOf(const QDateTime& d)
+{
+    return d.time().hour();
+}
+int minuteOf(const QDateTime& d)
+{
+    return d.time().minute();
+}
+int dayOf(const QDateTime& d)
+{
+    return d.date().day();
+}
+int weekDayOf(const QDateTime& d)
+{
+    return d.date().dayOfWeek() % 7 + 1;
+} // Sunday = 1
 
 void sqlIsNull(sqlite3_context* context, int, sqlite3_value** argv)
 {

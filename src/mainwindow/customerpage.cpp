@@ -141,9 +141,8 @@ private:
 void popUp(QMenu* menu, const QWidget* viewport, const QPoint& pos)
 {
     const QList<QAction*> items = menu->actions();
-    if (std::any_of(items.cbegin(), items.cend(), [](const QAction* item) {
-            return item->isVisible() && !item->isSeparator();
-        }))
+    if (std::any_of(items.cbegin(), items.cend(),
+                    [](const QAction* item) { return item->isVisible() && !item->isSeparator(); }))
         menu->popup(viewport->mapToGlobal(pos));
 }
 
@@ -285,7 +284,8 @@ void TCustomerPage::createMenus()
     NModType = commandItem(pmCustomerType, QStringLiteral("修改类别"), "NModType", &TCustomerPage::NModTypeClick);
     NDelType = commandItem(pmCustomerType, QStringLiteral("删除类别"), "NDelType", &TCustomerPage::NDelTypeClick);
     pmCustomerType->addSeparator();
-    NAddCustomer2 = commandItem(pmCustomerType, QStringLiteral("新建客户"), "NAddCustomer2", &TCustomerPage::btnAddClick);
+    NAddCustomer2 =
+        commandItem(pmCustomerType, QStringLiteral("新建客户"), "NAddCustomer2", &TCustomerPage::btnAddClick);
 
     pmCustomer = named(new QMenu(this), "pmCustomer");
     NAddCustomer = commandItem(pmCustomer, QStringLiteral("新建客户"), "NAddCustomer", &TCustomerPage::btnAddClick);
@@ -363,7 +363,8 @@ QTreeWidgetItem* TCustomerPage::selectedCategory() const
 void TCustomerPage::NAddTypeClick()
 {
     QString name;
-    if (ShowInputBox(QStringLiteral("新建客户类别"), QStringLiteral("类别名称"), QString(), &name) != TFormDialog::ResultOK)
+    if (ShowInputBox(QStringLiteral("新建客户类别"), QStringLiteral("类别名称"), QString(), &name)
+        != TFormDialog::ResultOK)
         return;
     UserType->TypeName = name;
     UserType->AddType();

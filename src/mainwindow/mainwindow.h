@@ -74,4 +74,3 @@ private:
 };
 
 extern TFormMain* FormMain;
-

@@ -21,8 +21,8 @@ const int ListFontPixels = 16;
 TReminderPage::TReminderPage(QWidget* parent)
     : QWidget(parent)
 {
-    lv1 = new TAlamListView({{1, false}, {80, false}, {180, true}, {150, true}, {280, true}, {72, true}},
-                            ListFontPixels);
+    lv1 =
+        new TAlamListView({{1, false}, {80, false}, {180, true}, {150, true}, {280, true}, {72, true}}, ListFontPixels);
     lv1->setObjectName(QStringLiteral("lv1"));
     lv1->setToolTip(QStringLiteral("点右键新建、修改和删除提醒"));
     lv1->setAccessibleName(QStringLiteral("回访提醒"));
@@ -30,8 +30,8 @@ TReminderPage::TReminderPage(QWidget* parent)
 
     rdAlam = new TRadioGroup;
     rdAlam->setObjectName(QStringLiteral("rdAlam"));
-    rdAlam->SetItems({QStringLiteral("全部提醒"), QStringLiteral("今天"), QStringLiteral("明天"), QStringLiteral("错过"),
-                      QStringLiteral("每天"), QStringLiteral("每周"), QStringLiteral("每月")},
+    rdAlam->SetItems({QStringLiteral("全部提醒"), QStringLiteral("今天"), QStringLiteral("明天"),
+                      QStringLiteral("错过"), QStringLiteral("每天"), QStringLiteral("每周"), QStringLiteral("每月")},
                      FilterColumns);
     rdAlam->setAccessibleName(QStringLiteral("提醒范围"));
     rdAlam->SetItemIndex(FilterAll);

@@ -37,7 +37,8 @@ bool TLoginOper::Login(const QString& name, const QString& password)
         sql = QStringLiteral("Select Count(OperName) from Oper where OperName='%1' and (IsNull(OperPass,'')='') ")
                   .arg(SqlEscape(name));
     else // ISNULL is a keyword in SQLite: the function is called as [IsNull]
-        sql = QStringLiteral("Select Count(OperName) from Oper where OperName='%1' and ([IsNull](OperPass) or OperPass='') ")
+        sql = QStringLiteral(
+                  "Select Count(OperName) from Oper where OperName='%1' and ([IsNull](OperPass) or OperPass='') ")
                   .arg(SqlEscape(name));
     if (DbQueryInteger(sql) <= 0)
         return false;

@@ -65,15 +65,14 @@ const TAlamDialect SqliteDialect{
         QStringLiteral("and ReDay = 3 "),
         QStringLiteral("and ReDay = 4 "),
     },
-    QStringLiteral(
-        "with recursive Minutes(m,k) as (select datetime('%1','+1 minute'),1 union all "
-        "select datetime(m,'+1 minute'),k+1 from Minutes where k<%2), "
-        "Due(m,h,n,d,md,wd) as materialized (select m,Hour(m),Minute(m),date(m),Day(m),"
-        "CStr(WeekDay(AddDays(m,-1))) from Minutes) "
-        "select ID,ReDay,ReTitle,Remark from Due join Alam on h=iHour and n=iMinute "
-        "and ((date(AlamDate)=d and ReDay=1) or (ReDay=2) or "
-        " (ReDay=3 and InStr(CStr(iMonWeek),wd)<>0 ) or "
-        " (ReDay=4 and md=iMonWeek ) ) order by m,ID"),
+    QStringLiteral("with recursive Minutes(m,k) as (select datetime('%1','+1 minute'),1 union all "
+                   "select datetime(m,'+1 minute'),k+1 from Minutes where k<%2), "
+                   "Due(m,h,n,d,md,wd) as materialized (select m,Hour(m),Minute(m),date(m),Day(m),"
+                   "CStr(WeekDay(AddDays(m,-1))) from Minutes) "
+                   "select ID,ReDay,ReTitle,Remark from Due join Alam on h=iHour and n=iMinute "
+                   "and ((date(AlamDate)=d and ReDay=1) or (ReDay=2) or "
+                   " (ReDay=3 and InStr(CStr(iMonWeek),wd)<>0 ) or "
+                   " (ReDay=4 and md=iMonWeek ) ) order by m,ID"),
     QString(),
 };
 
@@ -92,9 +91,10 @@ const TAlamDialect PostgresDialect{
         "then '错过的' else '' end from  Alam where 1=1   "),
     {
         QStringLiteral(" and ReDay <> 0"),
-        QStringLiteral("and ((AlamDate=GetDate()::date and ReDay=1) or "
-                       " (ReDay=3 and strpos(iMonWeek::text,(extract(dow from GetDate()::date-1)::int+1)::text)<>0 ) or "
-                       " (ReDay=4 and extract(day from GetDate())=iMonWeek ) )"),
+        QStringLiteral(
+            "and ((AlamDate=GetDate()::date and ReDay=1) or "
+            " (ReDay=3 and strpos(iMonWeek::text,(extract(dow from GetDate()::date-1)::int+1)::text)<>0 ) or "
+            " (ReDay=4 and extract(day from GetDate())=iMonWeek ) )"),
         QStringLiteral("and ((AlamDate=GetDate()::date+1 and ReDay=1) or "
                        " (ReDay=3 and strpos(iMonWeek::text,(extract(dow from GetDate()::date)::int+1)::text)<>0 ) or "
                        " (ReDay=4 and extract(day from GetDate()::date+1)=iMonWeek ) )"),
@@ -104,12 +104,11 @@ const TAlamDialect PostgresDialect{
         QStringLiteral("and ReDay = 3 "),
         QStringLiteral("and ReDay = 4 "),
     },
-    QStringLiteral(
-        "select ID,ReDay,ReTitle,Remark from (select timestamp '%1'+n*interval '1 minute' as m "
-        "from generate_series(1,%2) as Step(n)) as Due join Alam on extract(hour from m)::int=iHour "
-        "and extract(minute from m)::int=iMinute and ((AlamDate=m::date and ReDay=1) or (ReDay=2) or "
-        " (ReDay=3 and strpos(iMonWeek::text,(extract(dow from m::date-1)::int+1)::text)<>0 ) or "
-        " (ReDay=4 and extract(day from m)::int=iMonWeek ) ) order by m,ID"),
+    QStringLiteral("select ID,ReDay,ReTitle,Remark from (select timestamp '%1'+n*interval '1 minute' as m "
+                   "from generate_series(1,%2) as Step(n)) as Due join Alam on extract(hour from m)::int=iHour "
+                   "and extract(minute from m)::int=iMinute and ((AlamDate=m::date and ReDay=1) or (ReDay=2) or "
+                   " (ReDay=3 and strpos(iMonWeek::text,(extract(dow from m::date-1)::int+1)::text)<>0 ) or "
+                   " (ReDay=4 and extract(day from m)::int=iMonWeek ) ) order by m,ID"),
     QStringLiteral("select to_char(GetDate(),'YYYY-MM-DD HH24:MI:SS')"),
 };
 
@@ -160,9 +159,9 @@ void TAlam::Add()
 {
     SQL = QStringLiteral("Insert into Alam(iHour,iMinute,iMonWeek,ReDay,AlamDate,ReTitle,ReMark,OperName,sGUID)  "
                          "values(%1,%2,%3,%4,'%5',%6,%7,%8,%9) ")
-              .arg(QString::number(iHour), QString::number(iMinute), QString::number(iMonWeek),
-                   QString::number(ReDay), dateText(AlamDate), SqlQuoted(ReTitle), SqlQuoted(ReMark),
-                   SqlQuoted(LoginOper->OperName), SqlQuoted(sGUID));
+              .arg(QString::number(iHour), QString::number(iMinute), QString::number(iMonWeek), QString::number(ReDay),
+                   dateText(AlamDate), SqlQuoted(ReTitle), SqlQuoted(ReMark), SqlQuoted(LoginOper->OperName),
+                   SqlQuoted(sGUID));
     DbExecute(SQL);
 }
 
@@ -208,8 +207,8 @@ void TAlam::Modify(const QString& id)
 {
     SQL = QStringLiteral("update Alam set iHour=%1,iMinute=%2,iMonWeek=%3,ReDay=%4,  "
                          "AlamDate='%5',ReTitle=%6,Remark=%7,bLook=0 where ID=%8  ")
-              .arg(QString::number(iHour), QString::number(iMinute), QString::number(iMonWeek),
-                   QString::number(ReDay), dateText(AlamDate), SqlQuoted(ReTitle), SqlQuoted(ReMark), idLiteral(id));
+              .arg(QString::number(iHour), QString::number(iMinute), QString::number(iMonWeek), QString::number(ReDay),
+                   dateText(AlamDate), SqlQuoted(ReTitle), SqlQuoted(ReMark), idLiteral(id));
     DbExecute(SQL);
 }
 

@@ -183,7 +183,8 @@ void TFormShowAlam::placeAtCorner()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize size = frameGeometry().size();
-    move(screen.x() + screen.width() - size.width() - RightGap, screen.y() + screen.height() - size.height() - BottomGap);
+    move(screen.x() + screen.width() - size.width() - RightGap,
+         screen.y() + screen.height() - size.height() - BottomGap);
 }
 
 void TFormShowAlam::btnOkSaveClick()

@@ -18,8 +18,7 @@ class TFormShowAlam : public QWidget
 {
     Q_OBJECT
 public:
-    TFormShowAlam(const QString& id, const QString& title, const QString& content, bool repeating,
-                  QObject* receiver);
+    TFormShowAlam(const QString& id, const QString& title, const QString& content, bool repeating, QObject* receiver);
 
     QString AlamId;
     // A repeating reminder is only acknowledged: "看到了" posts nothing.

@@ -1,10 +1,10 @@
 #include "testregistry.h"
 
 #include "app/config.h"
-#include "common/globals.h"
-#include "common/inifile.h"
 #include "common/exceptions.h"
 #include "common/gbk.h"
+#include "common/globals.h"
+#include "common/inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,13 +52,20 @@ void TestIniFile::reads_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("integer");
-    QTest::newRow("value trimmed after the first =") << "Data Source" << "host=a b" << 7;
-    QTest::newRow("names without regard to case") << "DATABASE" << "客户库" << 7;
-    QTest::newRow("empty text stays empty, empty integer is the default") << "UserID" << "" << 7;
-    QTest::newRow("number") << "Port" << "5433" << 5433;
-    QTest::newRow("not a number") << "ConnectModel" << "x1" << 7;
-    QTest::newRow("missing key") << "Password" << "default" << 7;
-    QTest::newRow("key of another section") << "DB" << "default" << 7;
+    QTest::newRow("value trimmed after the first =") << "Data Source"
+                                                     << "host=a b" << 7;
+    QTest::newRow("names without regard to case") << "DATABASE"
+                                                  << "客户库" << 7;
+    QTest::newRow("empty text stays empty, empty integer is the default") << "UserID"
+                                                                          << "" << 7;
+    QTest::newRow("number") << "Port"
+                            << "5433" << 5433;
+    QTest::newRow("not a number") << "ConnectModel"
+                                  << "x1" << 7;
+    QTest::newRow("missing key") << "Password"
+                                 << "default" << 7;
+    QTest::newRow("key of another section") << "DB"
+                                            << "default" << 7;
 }
 
 void TestIniFile::reads()
@@ -96,16 +103,18 @@ void TestIniFile::lowerCaseFileNameIsTheSameFile()
 
 void TestIniFile::writesInPlaceAndKeepsOtherLines()
 {
-    writeFile(QStringLiteral("Config.ini"),
-              "; installed by hand\r\n[Config]\r\nDB=2\r\n[Database]\r\nuserid=old\r\nPort=5433\r\n\r\n[Other]\r\nx=1\r\n");
+    writeFile(
+        QStringLiteral("Config.ini"),
+        "; installed by hand\r\n[Config]\r\nDB=2\r\n[Database]\r\nuserid=old\r\nPort=5433\r\n\r\n[Other]\r\nx=1\r\n");
     TIniFile ini(ConfigFileName());
     ini.WriteString(QStringLiteral("Database"), QStringLiteral("UserID"), QStringLiteral("新用户"));
     ini.WriteString(QStringLiteral("Database"), QStringLiteral("Database"), QStringLiteral("kesp"));
     ini.WriteInteger(QStringLiteral("New"), QStringLiteral("n"), 3);
     ini.UpdateFile();
-    QCOMPARE(readFile(QStringLiteral("Config.ini")),
-             ToGbk(QStringLiteral("; installed by hand\r\n[Config]\r\nDB=2\r\n[Database]\r\nuserid=新用户\r\nPort=5433\r\n"
-                                  "Database=kesp\r\n\r\n[Other]\r\nx=1\r\n[New]\r\nn=3\r\n")));
+    QCOMPARE(
+        readFile(QStringLiteral("Config.ini")),
+        ToGbk(QStringLiteral("; installed by hand\r\n[Config]\r\nDB=2\r\n[Database]\r\nuserid=新用户\r\nPort=5433\r\n"
+                             "Database=kesp\r\n\r\n[Other]\r\nx=1\r\n[New]\r\nn=3\r\n")));
 }
 
 void TestIniFile::failedWriteKeepsTheOldFile()

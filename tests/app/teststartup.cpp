@@ -1,10 +1,10 @@
-#include "guitest.h"
 #include "configfile.h"
+#include "guitest.h"
 #include "testdatabase.h"
 
-#include "common/globals.h"
 #include "app/startup.h"
 #include "common/exceptionhandler.h"
+#include "common/globals.h"
 #include "common/messages.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
@@ -50,7 +50,6 @@ void TestStartup::cleanup()
     ExceptionHandler = m_testHandler;
 }
 
-
 void TestStartup::loginThenMainWindowThenExit()
 {
     CreateSqliteDatabase(AppPath + QStringLiteral("data.dat"));
@@ -93,7 +92,7 @@ void TestStartup::unreachableServerOpensTheSettingsWindow()
 {
     // Port 1 on this machine: nothing listens there.
     WriteConfigIni(QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=1\r\nUserID=op\r\n"
-                               "Data Source=127.0.0.1\r\nDatabase=客户\r\nPort=1\r\n"));
+                                  "Data Source=127.0.0.1\r\nDatabase=客户\r\nPort=1\r\n"));
     QString windowTitle;
     QString database;
     OnNextModal([&](QWidget* window) {

@@ -1,9 +1,9 @@
 #include "testregistry.h"
 
-#include "common/globals.h"
 #include "common/applog.h"
 #include "common/clock.h"
 #include "common/gbk.h"
+#include "common/globals.h"
 #include "common/messages.h"
 
 #include <QFile>

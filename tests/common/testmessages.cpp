@@ -28,9 +28,12 @@ void TestMessages::realBoxesHaveTheirCaptionsAndDefaults_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("icon");
-    QTest::newRow("info") << "info" << "提示" << int(QMessageBox::Information);
-    QTest::newRow("question") << "ask" << "确认" << int(QMessageBox::Question);
-    QTest::newRow("error") << "error" << "错误" << int(QMessageBox::Critical);
+    QTest::newRow("info") << "info"
+                          << "提示" << int(QMessageBox::Information);
+    QTest::newRow("question") << "ask"
+                              << "确认" << int(QMessageBox::Question);
+    QTest::newRow("error") << "error"
+                           << "错误" << int(QMessageBox::Critical);
 }
 
 // A real box, answered by pressing Enter: a question answers No by default.

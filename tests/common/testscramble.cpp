@@ -66,11 +66,16 @@ void TestScramble::roundTrip_data()
 {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("key");
-    QTest::newRow("password") << "s3cret pass" << "wick";
-    QTest::newRow("quotes and separators") << "it's \"@#@\" 100%" << "wick";
-    QTest::newRow("chinese") << "数据库密码：中文" << "wick";
-    QTest::newRow("emoji and rare characters") << "😀𠀀密码" << "wick";
-    QTest::newRow("chinese key") << "abc" << "钥匙";
+    QTest::newRow("password") << "s3cret pass"
+                              << "wick";
+    QTest::newRow("quotes and separators") << "it's \"@#@\" 100%"
+                                           << "wick";
+    QTest::newRow("chinese") << "数据库密码：中文"
+                             << "wick";
+    QTest::newRow("emoji and rare characters") << "😀𠀀密码"
+                                               << "wick";
+    QTest::newRow("chinese key") << "abc"
+                                 << "钥匙";
     QTest::newRow("long") << QString(500, QChar(0x4E2D)) << "k";
 }
 

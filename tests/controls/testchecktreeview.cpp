@@ -68,9 +68,10 @@ QString StateChanges(const QSignalSpy& spy)
 {
     QStringList changes;
     for (const QList<QVariant>& arguments : spy) {
-        changes.append(QStringLiteral("%1 %2>%3").arg(arguments.at(0).value<QTreeWidgetItem*>()->text(0),
-                                                      QString::number(arguments.at(1).value<TCheckBoxState>()),
-                                                      QString::number(arguments.at(2).value<TCheckBoxState>())));
+        changes.append(QStringLiteral("%1 %2>%3")
+                           .arg(arguments.at(0).value<QTreeWidgetItem*>()->text(0),
+                                QString::number(arguments.at(1).value<TCheckBoxState>()),
+                                QString::number(arguments.at(2).value<TCheckBoxState>())));
     }
     return changes.join(QLatin1Char(';'));
 }
@@ -109,6 +110,8 @@ private slots:
 
 void TestCheckTreeView::stateChanges_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("node");
@@ -151,6 +154,7 @@ void TestCheckTreeView::stateChanges_data()
         << "R:1(G(a:3) c:2)" << "updateAll" << "" << "R:3(G:3(a:3) c:2)" << "";
     QTest::newRow("update all corrects a stale group")
         << "G:2(a:1 b:1)" << "updateAll" << "" << "G:1(a:1 b:1)" << "";
+    // clang-format on
 }
 
 void TestCheckTreeView::stateChanges()
@@ -360,6 +364,8 @@ void TestCheckTreeView::canDisableNodeOff()
 // 's' silver, '.' transparent (the background shows).
 void TestCheckTreeView::stateImages()
 {
+    // One pixel row a line, as the images are drawn.
+    // clang-format off
     const QStringList expected = {
         "................................................",
         ".#############...#############...#############..",
@@ -378,6 +384,7 @@ void TestCheckTreeView::stateImages()
         "................................................",
         "................................................",
     };
+    // clang-format on
 
     TKespCheckTreeView view;
     QVERIFY(ShowTree(view, "n1:1 n2:2 n3:3"));
@@ -390,10 +397,10 @@ void TestCheckTreeView::stateImages()
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QColor colour = shot.pixelColor(image.topLeft() + QPoint(x, y));
-                drawn[y] += colour == Qt::black                 ? '#'
+                drawn[y] += colour == Qt::black          ? '#'
                     : colour == QColor(0xC0, 0xC0, 0xC0) ? 's'
-                    : colour == background                      ? '.'
-                                                                : '?';
+                    : colour == background               ? '.'
+                                                         : '?';
             }
         }
     }

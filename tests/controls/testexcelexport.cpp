@@ -40,7 +40,8 @@ struct XlsContents
 XlsContents readXls(const QString& fileName)
 {
     QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(ReadXlsScript), fileName});
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(ReadXlsScript), fileName});
     reader.waitForFinished(60000);
     if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
         qWarning("xlrd could not read %s: %s", qPrintable(fileName), reader.readAllStandardError().constData());
@@ -150,10 +151,14 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "客户" << "客户.xls";
-        QTest::newRow("lower-case extension") << "客户.xls" << "客户.xls";
-        QTest::newRow("upper-case extension") << "客户.XLS" << "客户.XLS.xls";
-        QTest::newRow("other extension") << "客户.xlsx" << "客户.xlsx.xls";
+        QTest::newRow("no extension") << "客户"
+                                      << "客户.xls";
+        QTest::newRow("lower-case extension") << "客户.xls"
+                                              << "客户.xls";
+        QTest::newRow("upper-case extension") << "客户.XLS"
+                                              << "客户.XLS.xls";
+        QTest::newRow("other extension") << "客户.xlsx"
+                                         << "客户.xlsx.xls";
     }
 
     void fileNameGetsExtension()
@@ -199,8 +204,12 @@ private slots:
         QTest::addColumn<QString>("messageStart");
         QTest::newRow("cancelled") << QString() << QString() << QString();
         // A folder of that name exists and cannot be deleted as a file.
-        QTest::newRow("name in use") << "占用.xls" << "错误" << "文件已经存在,导出数据失败!";
-        QTest::newRow("folder missing") << "没有的文件夹/客户.xls" << "错误" << "操作Excel时出现错误,导出数据失败!";
+        QTest::newRow("name in use") << "占用.xls"
+                                     << "错误"
+                                     << "文件已经存在,导出数据失败!";
+        QTest::newRow("folder missing") << "没有的文件夹/客户.xls"
+                                        << "错误"
+                                        << "操作Excel时出现错误,导出数据失败!";
     }
 
     void failureWritesNothing()

@@ -54,18 +54,20 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("numbers sort as text") << QStringList{"10", "9", "100"} << false << QStringList{"10", "100", "9"};
-        QTest::newRow("numbers as text, descending") << QStringList{"10", "9", "100"} << true << QStringList{"9", "100", "10"};
+        QTest::newRow("numbers sort as text")
+            << QStringList{"10", "9", "100"} << false << QStringList{"10", "100", "9"};
+        QTest::newRow("numbers as text, descending")
+            << QStringList{"10", "9", "100"} << true << QStringList{"9", "100", "10"};
         // GBK codes: 阿 B0A2, 北 B1B1, 中 D6D0 (Unicode order would be the reverse).
         QTest::newRow("Chinese by GBK code") << QStringList{"中", "阿", "北"} << false << QStringList{"阿", "北", "中"};
         QTest::newRow("bytes compare unsigned") << QStringList{"张", "z", "Z"} << false << QStringList{"Z", "z", "张"};
         // Outside GBK: an emoji keeps its GB18030 bytes (94 39 ...) instead of becoming "?".
         QTest::newRow("emoji keeps its bytes") << QStringList{"阿", "😀", "A"} << false << QStringList{"A", "😀", "阿"};
         QTest::newRow("shorter prefix first") << QStringList{"ab", "a", ""} << false << QStringList{"", "a", "ab"};
-        QTest::newRow("equal keys keep order") << QStringList{"b", "a", "b", "a", "b"} << false
-                                               << QStringList{"a", "a", "b", "b", "b"};
-        QTest::newRow("equal keys keep order, descending") << QStringList{"b", "a", "b", "a", "b"} << true
-                                                           << QStringList{"b", "b", "b", "a", "a"};
+        QTest::newRow("equal keys keep order")
+            << QStringList{"b", "a", "b", "a", "b"} << false << QStringList{"a", "a", "b", "b", "b"};
+        QTest::newRow("equal keys keep order, descending")
+            << QStringList{"b", "a", "b", "a", "b"} << true << QStringList{"b", "b", "b", "a", "a"};
         QTest::newRow("one row") << QStringList{"x"} << false << QStringList{"x"};
     }
 
@@ -113,8 +115,8 @@ private slots:
         // GBK codes: 上 C9CF, 北 B1B1, 广 B9E3.
         const QStringList unsorted{"上海", "北京", "广州"};
         QTest::newRow("first click ascending")
-            << QList<int>{2} << QList<Qt::MouseButton>{Qt::LeftButton}
-            << QStringList{"序号", "姓名", "▲城市"} << QStringList{"北京", "广州", "上海"};
+            << QList<int>{2} << QList<Qt::MouseButton>{Qt::LeftButton} << QStringList{"序号", "姓名", "▲城市"}
+            << QStringList{"北京", "广州", "上海"};
         QTest::newRow("second click descending")
             << QList<int>{2, 2} << QList<Qt::MouseButton>{Qt::LeftButton, Qt::LeftButton}
             << QStringList{"序号", "姓名", "▼城市"} << QStringList{"上海", "广州", "北京"};
@@ -124,9 +126,8 @@ private slots:
         QTest::newRow("another heading takes the mark")
             << QList<int>{2, 2, 1} << QList<Qt::MouseButton>{Qt::LeftButton, Qt::LeftButton, Qt::LeftButton}
             << QStringList{"序号", "▲姓名", "城市"} << QStringList{"北京", "上海", "广州"};
-        QTest::newRow("right press does nothing")
-            << QList<int>{2} << QList<Qt::MouseButton>{Qt::RightButton}
-            << QStringList{"序号", "姓名", "城市"} << unsorted;
+        QTest::newRow("right press does nothing") << QList<int>{2} << QList<Qt::MouseButton>{Qt::RightButton}
+                                                  << QStringList{"序号", "姓名", "城市"} << unsorted;
         QTest::newRow("right press keeps the mark")
             << QList<int>{2, 2, 1} << QList<Qt::MouseButton>{Qt::LeftButton, Qt::LeftButton, Qt::RightButton}
             << QStringList{"序号", "姓名", "▼城市"} << QStringList{"上海", "广州", "北京"};
@@ -139,8 +140,7 @@ private slots:
         QFETCH(QStringList, headers);
         QFETCH(QStringList, cities);
         TKespStringGrid grid;
-        fill(grid, {"序号", "姓名", "城市"},
-             {{"1", "王五", "上海"}, {"2", "阿明", "北京"}, {"3", "张三", "广州"}});
+        fill(grid, {"序号", "姓名", "城市"}, {{"1", "王五", "上海"}, {"2", "阿明", "北京"}, {"3", "张三", "广州"}});
         for (int col = 0; col < grid.ColCount(); ++col)
             grid.SetColWidth(col, 120);
         grid.resize(500, 200);
@@ -150,7 +150,8 @@ private slots:
         QHeaderView* header = grid.horizontalHeader();
         for (int i = 0; i < columns.size(); ++i) {
             const int col = columns.at(i);
-            const QPoint middle(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2);
+            const QPoint middle(header->sectionViewportPosition(col) + header->sectionSize(col) / 2,
+                                header->height() / 2);
             QTest::mouseClick(header->viewport(), buttons.at(i), Qt::NoModifier, middle);
         }
 
@@ -349,14 +350,13 @@ private slots:
     {
         TestDatabase db;
         REQUIRE_DATABASE(db);
-        DbExecute(QStringLiteral(
-            "insert into UserType (TypeName) values ('批发客户')@#@"
-            "insert into Customer (sGUID, TypeID, Kesp200001, Kesp200002) "
-            "select 'G1', ID, '  007 ', '张三' from UserType@#@"
-            "insert into Customer (sGUID, TypeID, Kesp200001, Kesp200002) "
-            "select 'G2', ID, '12345678901234567890', null from UserType@#@"
-            "insert into Customer (sGUID, TypeID, Kesp200001, Kesp200002) "
-            "select 'G3', ID, '', '很长很长的客户姓名 O''Brien' from UserType"));
+        DbExecute(QStringLiteral("insert into UserType (TypeName) values ('批发客户')@#@"
+                                 "insert into Customer (sGUID, TypeID, Kesp200001, Kesp200002) "
+                                 "select 'G1', ID, '  007 ', '张三' from UserType@#@"
+                                 "insert into Customer (sGUID, TypeID, Kesp200001, Kesp200002) "
+                                 "select 'G2', ID, '12345678901234567890', null from UserType@#@"
+                                 "insert into Customer (sGUID, TypeID, Kesp200001, Kesp200002) "
+                                 "select 'G3', ID, '', '很长很长的客户姓名 O''Brien' from UserType"));
         TKespStringGrid grid;
         fill(grid, {"▲旧标题"}, {{"旧"}});
 

@@ -93,8 +93,8 @@ QVector<QStringList> largeSheet()
     const QStringList categories{QStringLiteral("VIP客户"), QStringLiteral("普通客户"), QStringLiteral("潜在客户")};
     QVector<QStringList> rows{{QStringLiteral("会员号"), QStringLiteral("姓名"), QStringLiteral("类别")}};
     for (int r = 1; r < 65536; ++r)
-        rows.append({QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(r),
-                     categories[r % 3]});
+        rows.append(
+            {QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(r), categories[r % 3]});
     // Long texts that run over several CONTINUE records: emoji (surrogate
     // pairs) at both alignments, so that some record boundary falls inside a
     // pair, the longest text a cell holds, and plain two-byte characters.
@@ -193,8 +193,8 @@ void TestXlsWriter::readBack(const QString& fileName, QJsonObject& book)
 // Reads the file back and checks what every written file must hold: exactly
 // the non-empty texts of rows as text cells, the number format "@" on every
 // cell and column, records within the size limit, and no reader complaints.
-void TestXlsWriter::checkSheet(const QString& fileName, const QString& sheetName,
-                               const QVector<QStringList>& rows, QJsonObject& book)
+void TestXlsWriter::checkSheet(const QString& fileName, const QString& sheetName, const QVector<QStringList>& rows,
+                               QJsonObject& book)
 {
     readBack(fileName, book);
     if (QTest::currentTestFailed())
@@ -214,8 +214,8 @@ void TestXlsWriter::checkSheet(const QString& fileName, const QString& sheetName
                 continue;
             QVERIFY2(next < cells.size(), "a written cell is missing");
             const QJsonArray cell = cells[next++].toArray();
-            QCOMPARE(QStringLiteral("%1,%2: %3").arg(QString::number(cell[0].toInt()),
-                                                     QString::number(cell[1].toInt()), cell[2].toString()),
+            QCOMPARE(QStringLiteral("%1,%2: %3")
+                         .arg(QString::number(cell[0].toInt()), QString::number(cell[1].toInt()), cell[2].toString()),
                      QStringLiteral("%1,%2: %3").arg(QString::number(r), QString::number(c), rows[r][c]));
         }
     }
@@ -224,6 +224,8 @@ void TestXlsWriter::checkSheet(const QString& fileName, const QString& sheetName
 
 void TestXlsWriter::writesTextCells_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QVector<QStringList>>("rows");
 
@@ -253,6 +255,7 @@ void TestXlsWriter::writesTextCells_data()
                                  << QVector<QStringList>{repeated(QStringLiteral("列"), 256),
                                                          repeated(QStringLiteral("x"), 256)};
     QTest::newRow("no rows") << QStringLiteral("Sheet1") << QVector<QStringList>();
+    // clang-format on
 }
 
 void TestXlsWriter::writesTextCells()
@@ -305,7 +308,8 @@ void TestXlsWriter::splitsLongStringTableIntoContinueRecords()
 void TestXlsWriter::replacesExistingFile()
 {
     const QString fileName = path(QStringLiteral("out.xls"));
-    WriteXlsFile(fileName, QStringLiteral("Sheet1"), {{QStringLiteral("旧"), QStringLiteral("old")}, {QStringLiteral("1")}}, {});
+    WriteXlsFile(fileName, QStringLiteral("Sheet1"),
+                 {{QStringLiteral("旧"), QStringLiteral("old")}, {QStringLiteral("1")}}, {});
     const QVector<QStringList> rows{{QStringLiteral("新")}};
     WriteXlsFile(fileName, QStringLiteral("新表"), rows, {});
 
@@ -316,6 +320,8 @@ void TestXlsWriter::replacesExistingFile()
 
 void TestXlsWriter::refusesWhatTheFormatCannotHold_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QVector<QStringList>>("rows");
     QTest::addColumn<QVector<int>>("columnWidths");
@@ -337,6 +343,7 @@ void TestXlsWriter::refusesWhatTheFormatCannotHold_data()
     QTest::newRow("sheet name of 32 characters") << QString(32, QLatin1Char('s')) << oneCell << QVector<int>()
                                                  << QStringLiteral("工作表名称");
     QTest::newRow("empty sheet name") << QString() << oneCell << QVector<int>() << QStringLiteral("工作表名称");
+    // clang-format on
 }
 
 void TestXlsWriter::refusesWhatTheFormatCannotHold()

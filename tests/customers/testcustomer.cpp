@@ -12,7 +12,6 @@
 
 namespace {
 
-
 QMap<int, QString> everyField(const QString& prefix)
 {
     QMap<int, QString> fields;
@@ -112,8 +111,8 @@ void TestCustomer::loadOverwritesEveryField()
 
 void TestCustomer::deleteLeavesReminders()
 {
-    const QString guid
-        = fixture->addCustomer(fixture->addCategory(QStringLiteral("零售")), {{1, QStringLiteral("001")}});
+    const QString guid =
+        fixture->addCustomer(fixture->addCategory(QStringLiteral("零售")), {{1, QStringLiteral("001")}});
     DbExecute(QStringLiteral("insert into Alam(ReTitle, sGUID) values ('回访', '%1')").arg(guid));
     Customer->DeleteCustomer(guid);
     QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Customer")), 0);
@@ -122,11 +121,14 @@ void TestCustomer::deleteLeavesReminders()
 
 void TestCustomer::listColumnsFollowUsedTitles_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QStringList>("titles");
     QTest::newRow("latin letters keep their case")
         << QStringList{QStringLiteral("MyNote"), QStringLiteral("会员姓名"), QStringLiteral("QQ")};
     QTest::newRow("titles that are no plain names")
         << QStringList{QStringLiteral("E-mail"), QStringLiteral("1号（引号）"), QStringLiteral("it's@#@100%")};
+    // clang-format on
 }
 
 void TestCustomer::listColumnsFollowUsedTitles()
@@ -174,6 +176,8 @@ void TestCustomer::addSampleCustomers()
 
 void TestCustomer::listFilters_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("search");
     QTest::addColumn<int>("fieldIndex");
@@ -199,6 +203,7 @@ void TestCustomer::listFilters_data()
     QTest::newRow("literal underscore") << QString() << QStringLiteral("0_") << 2 << QStringList{li};
     QTest::newRow("search untrimmed") << QString() << QStringLiteral(" 张三") << 1 << QStringList{QString()};
     QTest::newRow("hidden field is not searched") << QString() << QStringLiteral("隐藏") << 2 << QStringList{QString()};
+    // clang-format on
 }
 
 void TestCustomer::listFilters()
@@ -216,6 +221,8 @@ void TestCustomer::listFilters()
 
 void TestCustomer::ownerFilter_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("operName");
     QTest::addColumn<QStringList>("rights");
     QTest::addColumn<QString>("search");
@@ -231,6 +238,7 @@ void TestCustomer::ownerFilter_data()
     QTest::newRow("quoted owner") << quoted << QStringList() << QString() << QStringList{quoted};
     QTest::newRow("right to see others") << zhang << QStringList{SeeOthersRight} << QStringLiteral("甲")
                                          << QStringList{admin, zhang, quoted};
+    // clang-format on
 }
 
 void TestCustomer::ownerFilter()

@@ -64,8 +64,8 @@ QStringList storedCustomer(const QString& guid)
     for (int field = 1; field <= CustomerFieldCount; ++field)
         columns.append(FieldColumnName(field));
     columns.append(QStringLiteral("OperName"));
-    return CustomerFixture::rows(QStringLiteral("select %1 from Customer where sGUID='%2'")
-                                     .arg(columns.join(QLatin1Char(',')), guid))
+    return CustomerFixture::rows(
+               QStringLiteral("select %1 from Customer where sGUID='%2'").arg(columns.join(QLatin1Char(',')), guid))
         .value(0);
 }
 
@@ -138,12 +138,15 @@ void TestCustomerEditor::unusedFieldsAreHidden()
     QString guid;
     QCOMPARE(ShowAddCustomer(&guid), 2);
     shown.sort();
-    QCOMPARE(shown, (QStringList{"Lab200001", "Lab200002", "Lab200003", "LabGou", "btn200003", "cbb200003",
-                                 "cbbUserType", "edt200001", "edt200002"}));
+    QCOMPARE(shown,
+             (QStringList{"Lab200001", "Lab200002", "Lab200003", "LabGou", "btn200003", "cbb200003", "cbbUserType",
+                          "edt200001", "edt200002"}));
 }
 
 void TestCustomerEditor::nameChecks_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("title1");
     QTest::addColumn<QString>("title2");
     QTest::addColumn<QString>("text1");
@@ -170,6 +173,7 @@ void TestCustomerEditor::nameChecks_data()
                                          << QStringLiteral("号码 不能为空!") << QStringLiteral("edt200001");
     QTest::newRow("only field 1, blanks do") << number << QString() << QStringLiteral(" ") << QString() << QString()
                                              << QString();
+    // clang-format on
 }
 
 void TestCustomerEditor::nameChecks()
@@ -274,8 +278,8 @@ void TestCustomerEditor::modifyKeepsHiddenFields()
     const int retail = fixture->addCategory(QStringLiteral("零售"));
     const int wholesale = fixture->addCategory(QStringLiteral("批发"));
     LoginOper->OperName = QStringLiteral("张三");
-    const QString guid = fixture->addCustomer(
-        retail, {{1, "A001"}, {2, "李四"}, {3, "123"}, {4, "隐藏的手机"}, {14, "隐藏的备注"}});
+    const QString guid =
+        fixture->addCustomer(retail, {{1, "A001"}, {2, "李四"}, {3, "123"}, {4, "隐藏的手机"}, {14, "隐藏的备注"}});
     LoginOper->OperName = QStringLiteral("Admin");
 
     DriveNextModal([&](QDialog* dialog) {
@@ -399,8 +403,8 @@ void TestCustomerEditor::modifyWindowListsTheCustomersReminders()
         }
         fontPixels = list->font().pixelSize();
         toolTip = list->toolTip();
-        schedulesFit = list->header()->sectionSize(2)
-            > list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(2));
+        schedulesFit =
+            list->header()->sectionSize(2) > list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(2));
         for (const char* button : {"btnAdd", "btnMod", "btnDel"})
             commands.append(Child<QPushButton>(dialog, button)->text());
         for (const QAction* item : Child<QMenu>(dialog, "pmAlam")->actions())
@@ -468,9 +472,9 @@ void TestCustomerEditor::reminderCommandsRefillTheTab()
     QCOMPARE(storedAfterNo, 2);
     QCOMPARE(afterDelete, QStringList{"新回访"});
     const QString weekly = fixture->db.engine() == TestEngine::Postgres ? QStringLiteral("每周135  9时30分")
-                                                                         : QStringLiteral("每周 135  9时 30分");
+                                                                        : QStringLiteral("每周 135  9时 30分");
     const MessageTesting::ShownMessage question{QStringLiteral("确认"),
-                                           QStringLiteral("确实要删除 %1 的提醒吗？").arg(weekly)};
+                                                QStringLiteral("确实要删除 %1 的提醒吗？").arg(weekly)};
     QCOMPARE(questions, (Shown{question, question}));
     QCOMPARE(CustomerFixture::rows(QStringLiteral("select ReTitle,ReDay from Alam where sGUID='%1'").arg(guid)),
              (QList<QStringList>{{QStringLiteral("新回访"), QStringLiteral("2")}}));

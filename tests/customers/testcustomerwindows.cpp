@@ -46,6 +46,8 @@ private slots:
 
 void TestCustomerWindows::fieldTitlesWindowSaves_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<bool>("saved");
@@ -70,6 +72,7 @@ void TestCustomerWindows::fieldTitlesWindowSaves_data()
         << QStringList{QStringLiteral("it's"), QStringLiteral("甲@#@乙"), QStringLiteral("100%")} << true;
     QTest::newRow("both first titles blank")
         << QStringList{QStringLiteral("  "), QString(), QStringLiteral("微信")} << designed << false;
+    // clang-format on
 }
 
 void TestCustomerWindows::fieldTitlesWindowSaves()
@@ -180,6 +183,8 @@ private slots:
 
 void TestInputBox::answers_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("defaultValue");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("key");
@@ -196,6 +201,7 @@ void TestInputBox::answers_data()
                                     << true;
     QTest::newRow("escape cancels") << QString() << QStringLiteral("批发") << int(Qt::Key_Escape) << 2 << unchanged
                                     << false;
+    // clang-format on
 }
 
 void TestInputBox::answers()

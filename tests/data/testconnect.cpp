@@ -79,7 +79,6 @@ void TestConnect::cleanup()
     DbAccess = nullptr;
 }
 
-
 bool TestConnect::connect()
 {
     delete DbAccess;
@@ -158,9 +157,9 @@ void TestConnect::serverPasswordLogin()
     QVERIFY(login.created());
     const QMap<QString, QString> server = TestDatabase::serverSettings();
     WriteConfigIni(QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=1\r\nUserID=%1\r\nPassword=%2\r\n"
-                               "Data Source=127.0.0.1\r\nDatabase=%3\r\nPort=%4\r\n")
-                    .arg(role, EncryptText(password, QStringLiteral("wick")), db.databaseName(),
-                         server.value(QStringLiteral("port"))));
+                                  "Data Source=127.0.0.1\r\nDatabase=%3\r\nPort=%4\r\n")
+                       .arg(role, EncryptText(password, QStringLiteral("wick")), db.databaseName(),
+                            server.value(QStringLiteral("port"))));
     QCOMPARE(connect(), right);
     QCOMPARE(connectionFailure().startsWith(QStringLiteral("数据库连接失败！")), !right);
     if (right) {
@@ -197,9 +196,10 @@ void TestConnect::serverOwnAuthenticationIgnoresLoginKeys()
 {
     TestDatabase db(TestEngine::Postgres);
     REQUIRE_DATABASE(db);
-    WriteConfigIni(QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=0\r\nConnectWWW=1\r\nUserID=nobody\r\n"
-                               "Password=ZZ\r\nPort=1\r\nDatabase=%1\r\n")
-                    .arg(db.databaseName()));
+    WriteConfigIni(
+        QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=0\r\nConnectWWW=1\r\nUserID=nobody\r\n"
+                       "Password=ZZ\r\nPort=1\r\nDatabase=%1\r\n")
+            .arg(db.databaseName()));
     QVERIFY(connect());
 }
 

@@ -1,10 +1,10 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
-#include "common/globals.h"
 #include "common/applog.h"
 #include "common/clock.h"
 #include "common/gbk.h"
+#include "common/globals.h"
 #include "common/messages.h"
 #include "controls/checktreeview.h"
 #include "data/datamaintenancewindow.h"
@@ -27,8 +27,10 @@ namespace {
 
 const char* const LocalFileOnly = "backup and restore copy the local database file";
 
-const MessageTesting::ShownMessage RestoreQuestion{QStringLiteral("确认"), QStringLiteral("你确定要恢复数据吗？你做的操作可能会覆盖最新的数据！")};
-const MessageTesting::ShownMessage ClearQuestion{QStringLiteral("确认"), QStringLiteral("你确定要清除数据吗？你做的操作将无法还原！")};
+const MessageTesting::ShownMessage RestoreQuestion{
+    QStringLiteral("确认"), QStringLiteral("你确定要恢复数据吗？你做的操作可能会覆盖最新的数据！")};
+const MessageTesting::ShownMessage ClearQuestion{QStringLiteral("确认"),
+                                                 QStringLiteral("你确定要清除数据吗？你做的操作将无法还原！")};
 
 QByteArray fileBytes(const QString& fileName)
 {
@@ -159,9 +161,12 @@ void TestDataMaintenance::backupCopiesTheDatabase_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("targetExists");
-    QTest::newRow("new file") << "备份 1" << "备份 1.dat" << false;
-    QTest::newRow("the extension is always added") << "备份.dat" << "备份.dat.dat" << false;
-    QTest::newRow("an existing file is replaced") << "备份" << "备份.dat" << true;
+    QTest::newRow("new file") << "备份 1"
+                              << "备份 1.dat" << false;
+    QTest::newRow("the extension is always added") << "备份.dat"
+                                                   << "备份.dat.dat" << false;
+    QTest::newRow("an existing file is replaced") << "备份"
+                                                  << "备份.dat" << true;
 }
 
 void TestDataMaintenance::backupCopiesTheDatabase()
@@ -220,7 +225,8 @@ void TestDataMaintenance::restoreReplacesTheDatabase()
     window.show();
     restoreFrom(&window, backup);
 
-    QCOMPARE(MessageTesting::takeShown(), (Shown{RestoreQuestion, {QStringLiteral("提示"), QStringLiteral("数据恢复成功!")}}));
+    QCOMPARE(MessageTesting::takeShown(),
+             (Shown{RestoreQuestion, {QStringLiteral("提示"), QStringLiteral("数据恢复成功!")}}));
     QVERIFY(!window.isVisible());
     QVERIFY(DbAccess->IsConnected());
     QCOMPARE(typeNames(), QStringList{QStringLiteral("甲")});
@@ -288,7 +294,8 @@ void TestDataMaintenance::clearingKeepsOnlyAdmin()
     FormMain = &mainWindow;
     MessageTesting::setNextAnswer(true);
     OnNextModal([](QWidget* window) { clickOnPage(window, "ts3", "Button1"); });
-    QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.findChild<QAction*>(QStringLiteral("NData"))->trigger(); });
+    QTimer::singleShot(0, &mainWindow,
+                       [&mainWindow] { mainWindow.findChild<QAction*>(QStringLiteral("NData"))->trigger(); });
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
@@ -297,7 +304,8 @@ void TestDataMaintenance::clearingKeepsOnlyAdmin()
     FormMain = nullptr;
     QCOMPARE(exitCode, 0);
 
-    QCOMPARE(MessageTesting::takeShown(), (Shown{ClearQuestion, {QStringLiteral("提示"), QStringLiteral("清除成功,请重启软件!")}}));
+    QCOMPARE(MessageTesting::takeShown(),
+             (Shown{ClearQuestion, {QStringLiteral("提示"), QStringLiteral("清除成功,请重启软件!")}}));
     for (const QString& table : QStringList{"Customer", "UserType", "Alam", "DiyRemark"})
         QCOMPARE(count(table), 0);
     QCOMPARE(count(QStringLiteral("Oper")), 1);

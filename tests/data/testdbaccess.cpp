@@ -1,10 +1,10 @@
 #include "testdatabase.h"
 
-#include "common/globals.h"
 #include "common/applog.h"
 #include "common/exceptionhandler.h"
 #include "common/exceptions.h"
 #include "common/gbk.h"
+#include "common/globals.h"
 #include "common/messages.h"
 #include "data/dbaccess.h"
 
@@ -50,7 +50,8 @@ void TestDbAccess::cleanup()
 
 void TestDbAccess::batchIsAllOrNothing()
 {
-    const QString batch = QStringLiteral("insert into UserType (TypeName) values ('甲')@#@insert into NoSuchTable values (1)");
+    const QString batch =
+        QStringLiteral("insert into UserType (TypeName) values ('甲')@#@insert into NoSuchTable values (1)");
     try {
         DbExecute(batch);
         QFAIL("the batch should fail");
@@ -85,7 +86,8 @@ void TestDbAccess::failedBatchIsShownAndLogged()
 
 void TestDbAccess::blankPiecesAreSkipped()
 {
-    DbExecute(QStringLiteral("insert into UserType (TypeName) values ('a')@#@ @#@insert into UserType (TypeName) values ('b')@#@"));
+    DbExecute(QStringLiteral(
+        "insert into UserType (TypeName) values ('a')@#@ @#@insert into UserType (TypeName) values ('b')@#@"));
     QCOMPARE(count(QStringLiteral("UserType")), 2);
 }
 
@@ -103,8 +105,9 @@ void TestDbAccess::valuesKeepQuotesSeparatorsAndPercent_data()
 void TestDbAccess::valuesKeepQuotesSeparatorsAndPercent()
 {
     QFETCH(QString, value);
-    DbExecute(QStringLiteral("insert into UserType (TypeName) values ('%1')@#@insert into UserType (TypeName) values ('%1')")
-                  .arg(SqlEscape(value)));
+    DbExecute(
+        QStringLiteral("insert into UserType (TypeName) values ('%1')@#@insert into UserType (TypeName) values ('%1')")
+            .arg(SqlEscape(value)));
     DbAccess->OpenQuery(QStringLiteral("select TypeName from UserType where TypeName='%1'").arg(SqlEscape(value)));
     QCOMPARE(DbAccess->QueryData.RecordCount(), 2);
     QCOMPARE(DbAccess->QueryData.FieldByName(QStringLiteral("typename")).AsString(), value);
@@ -113,7 +116,8 @@ void TestDbAccess::valuesKeepQuotesSeparatorsAndPercent()
 void TestDbAccess::fieldsByNameWithoutRegardToCase()
 {
     DbExecute(QStringLiteral("insert into Oper (OperName, OperPass, Remark) values ('张三', NULL, '备注')"));
-    DbAccess->OpenQuery(QStringLiteral("select OperName, OperPass, Remark, 12 as Num, '' as Blank from Oper where OperName='张三'"));
+    DbAccess->OpenQuery(
+        QStringLiteral("select OperName, OperPass, Remark, 12 as Num, '' as Blank from Oper where OperName='张三'"));
     TResultSet& data = DbAccess->QueryData;
     QCOMPARE(data.FieldCount(), 5);
     QCOMPARE(data.FieldName(3).toLower(), QStringLiteral("num"));
@@ -181,12 +185,14 @@ void TestDbAccess::fillers()
                              "insert into DiyRemark (DiyText, Remark) values ('Kesp200003', NULL)@#@"
                              "insert into DiyRemark (DiyText, Remark) values ('Kesp200003', '女')"));
     QStringList list{QStringLiteral("old")};
-    FillStrings(QStringLiteral("select Remark from DiyRemark where DiyText='Kesp200003'"), QStringLiteral("REMARK"), list);
+    FillStrings(QStringLiteral("select Remark from DiyRemark where DiyText='Kesp200003'"), QStringLiteral("REMARK"),
+                list);
     QCOMPARE(list, (QStringList{QStringLiteral(" 男 "), QStringLiteral("女")}));
 
     QTreeWidget view;
     view.setColumnCount(2);
-    FillListView(QStringLiteral("select DiyText, Remark from DiyRemark where Remark is not null order by Remark"), &view);
+    FillListView(QStringLiteral("select DiyText, Remark from DiyRemark where Remark is not null order by Remark"),
+                 &view);
     QCOMPARE(view.topLevelItemCount(), 3);
     QCOMPARE(view.columnCount(), 2);
     QCOMPARE(view.topLevelItem(0)->text(0), QStringLiteral("Kesp200003"));

@@ -1,10 +1,10 @@
-#include "guitest.h"
 #include "configfile.h"
+#include "guitest.h"
 #include "testregistry.h"
 
+#include "common/gbk.h"
 #include "common/globals.h"
 #include "common/inifile.h"
-#include "common/gbk.h"
 #include "common/messages.h"
 #include "common/scramble.h"
 #include "data/dbaccess.h"
@@ -51,10 +51,10 @@ void TestServerWindow::cleanup()
     DbAccess = nullptr;
 }
 
-
-
 void TestServerWindow::showsTheFile_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("config");
     QTest::addColumn<bool>("sqlLogin");
     QTest::addColumn<bool>("domain");
@@ -71,6 +71,7 @@ void TestServerWindow::showsTheFile_data()
     QTest::newRow("password login with a host name")
         << "[Database]\r\nConnectModel=1\r\nConnectWWW=1\r\nUserID=op\r\nPassword=" + password + "\r\nData Source=db.lan\r\n"
         << true << true << "域  名：" << "op" << "密码 1" << "db.lan" << "Dravlok";
+    // clang-format on
 }
 
 void TestServerWindow::showsTheFile()
@@ -107,7 +108,8 @@ void TestServerWindow::showsTheFile()
 
 void TestServerWindow::windowsAuthenticationEmptiesLoginKeys()
 {
-    WriteConfigIni(QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=1\r\nUserID=op\r\nPassword=0011\r\nPort=5433\r\n"));
+    WriteConfigIni(QStringLiteral(
+        "[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=1\r\nUserID=op\r\nPassword=0011\r\nPort=5433\r\n"));
     OnNextModal([](QWidget* window) {
         QTest::mouseClick(Child<QRadioButton>(window, "RadioButton1"), Qt::LeftButton);
         QVERIFY(!Child<QLineEdit>(window, "EditUser")->isEnabled());
@@ -118,8 +120,9 @@ void TestServerWindow::windowsAuthenticationEmptiesLoginKeys()
     const auto shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, QStringLiteral("数据库连接参数配置成功,请重新运行系统!"));
-    QCOMPARE(ReadConfigIni(), QByteArray("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=0\r\nUserID=\r\nPassword=\r\n"
-                                      "Port=5433\r\nConnectWWW=0\r\nData Source=srv\r\nDatabase=Dravlok\r\n"));
+    QCOMPARE(ReadConfigIni(),
+             QByteArray("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=0\r\nUserID=\r\nPassword=\r\n"
+                        "Port=5433\r\nConnectWWW=0\r\nData Source=srv\r\nDatabase=Dravlok\r\n"));
 }
 
 void TestServerWindow::passwordIsTrimmedAndScrambled()

@@ -33,6 +33,8 @@ void TestSplitting::splitString()
 
 void TestSplitting::splitBatch_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("batch");
     QTest::addColumn<QStringList>("pieces");
     QTest::newRow("plain") << "delete from a@#@delete from b" << QStringList{"delete from a", "delete from b"};
@@ -40,6 +42,7 @@ void TestSplitting::splitBatch_data()
         << "insert into t values ('x@#@y')@#@delete from b" << QStringList{"insert into t values ('x@#@y')", "delete from b"};
     QTest::newRow("doubled quote inside a value")
         << "insert into t values ('it''s @#@')@#@x" << QStringList{"insert into t values ('it''s @#@')", "x"};
+    // clang-format on
 }
 
 void TestSplitting::splitBatch()

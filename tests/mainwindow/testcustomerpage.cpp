@@ -32,9 +32,9 @@ const QString Wholesale = QStringLiteral("批发");
 const QString Prospects = QStringLiteral("潜在");
 
 // The commands step 9 of the window's show sets by right.
-const QStringList RightsCommands{"NAddType", "NModType",     "NDelType", "NOper",        "NData",
-                                 "btnAdd",   "NAddCustomer", "NAddCustomer2", "btnMod", "NModCustomer",
-                                 "btnDel",   "NDelCustomer", "btnDIY",   "btnExcel",     "NExcel"};
+const QStringList RightsCommands{"NAddType", "NModType",     "NDelType",      "NOper",    "NData",
+                                 "btnAdd",   "NAddCustomer", "NAddCustomer2", "btnMod",   "NModCustomer",
+                                 "btnDel",   "NDelCustomer", "btnDIY",        "btnExcel", "NExcel"};
 
 } // namespace
 
@@ -171,6 +171,8 @@ void TestCustomerPage::showLoadsThePage()
 
 void TestCustomerPage::query_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("search");
     QTest::addColumn<int>("field");
@@ -185,6 +187,7 @@ void TestCustomerPage::query_data()
     QTest::newRow("empty search ignores the field") << Wholesale << "" << 2 << "button" << QStringList{"王五"};
     QTest::newRow("search field chosen") << "" << "888" << 2 << "enter" << QStringList{"张三", "王五"};
     QTest::newRow("percent is literal") << "" << "%" << 1 << "button" << QStringList{""};
+    // clang-format on
 }
 
 void TestCustomerPage::query()
@@ -346,8 +349,9 @@ void TestCustomerPage::newAndDeleteCategory()
     MessageTesting::setNextAnswer(true);
     QTest::ignoreMessage(QtWarningMsg, unhandledClick);
     choose("NDelType");
-    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("确认"), QStringLiteral("确定要删除: 零售 吗？")},
-                                 {QStringLiteral("错误"), QStringLiteral("客户类别中包括有客户，不能删除!")}}));
+    QCOMPARE(MessageTesting::takeShown(),
+             (Shown{{QStringLiteral("确认"), QStringLiteral("确定要删除: 零售 吗？")},
+                    {QStringLiteral("错误"), QStringLiteral("客户类别中包括有客户，不能删除!")}}));
     QVERIFY(node(Retail)->isSelected());
 
     clickNode(Prospects);
@@ -409,10 +413,10 @@ void TestCustomerPage::renameCategoryInPlace()
     QCOMPARE(category->text(0), name);
     QVERIFY(!(category->flags() & Qt::ItemIsEditable));
     QVERIFY(!control<QMenu>("pmSystem")->isVisible());
-    QCOMPARE(CustomerFixture::rows(QStringLiteral("select TypeName from UserType where TypeName='%1'")
-                                       .arg(SqlEscape(name)))
-                 .size(),
-             1);
+    QCOMPARE(
+        CustomerFixture::rows(QStringLiteral("select TypeName from UserType where TypeName='%1'").arg(SqlEscape(name)))
+            .size(),
+        1);
     const bool renamed = name != Retail;
     QCOMPARE(column(1), (renamed ? QStringList{name, name} : QStringList{marker, Retail}));
     QVERIFY(MessageTesting::takeShown().isEmpty());
@@ -446,12 +450,15 @@ void TestCustomerPage::exportWritesTheGrid()
     const QString fileName = dir.filePath(QStringLiteral("客户.xls"));
     MessageTesting::setNextFileName(fileName);
     QTest::mouseClick(control<QPushButton>("btnExcel"), Qt::LeftButton);
-    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("导出数据到") + fileName + QStringLiteral("成功!")}}));
+    QCOMPARE(MessageTesting::takeShown(),
+             (Shown{{QStringLiteral("提示"), QStringLiteral("导出数据到") + fileName + QStringLiteral("成功!")}}));
     QVERIFY(QFileInfo(fileName).size() > 0);
 }
 
 void TestCustomerPage::commandsFollowRights_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QStringList>("rights");
     QTest::addColumn<QStringList>("visible");
 
@@ -465,6 +472,7 @@ void TestCustomerPage::commandsFollowRights_data()
         << QStringList{"NModType", "NDelType", "NOper", "NData", "btnAdd", "NAddCustomer", "NAddCustomer2",
                        "btnDel", "NDelCustomer", "btnDIY"};
     QTest::newRow("no rights") << QStringList{seeAll} << QStringList();
+    // clang-format on
 }
 
 // Admin holds every right; another operator sees only the commands of his

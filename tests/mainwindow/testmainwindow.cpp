@@ -1,9 +1,9 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
-#include "common/globals.h"
 #include "common/clock.h"
 #include "common/gbk.h"
+#include "common/globals.h"
 #include "common/messages.h"
 #include "customers/customer.h"
 #include "customers/usertype.h"
@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 

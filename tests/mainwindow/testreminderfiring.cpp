@@ -110,6 +110,8 @@ void TestReminderFiring::firesDuringTheLogin()
 
 void TestReminderFiring::choicesChangeTheRowAndTheList_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("snoozeItem");
     QTest::addColumn<QStringList>("row");
@@ -122,6 +124,7 @@ void TestReminderFiring::choicesChangeTheRowAndTheList_data()
                                    << QStringList{QString()};
     QTest::newRow("3 minutes later") << "btnCon" << "N31" << QStringList{"2026-12-11", "23", "23", "0"}
                                      << QStringList{QString()};
+    // clang-format on
 }
 
 void TestReminderFiring::choicesChangeTheRowAndTheList()

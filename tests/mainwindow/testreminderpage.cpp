@@ -45,8 +45,8 @@ const QList<AlamRow> Reminders{
     {RepeatMonthly, Today, 8, 0, 5, QStringLiteral("五号")},
 };
 
-const QStringList EveryShownReminder{"今天九点", "今天下午", "明天", "上周五", "看过", "每天",
-                                     "周一周三", "周二",     "四号", "五号"};
+const QStringList EveryShownReminder{"今天九点", "今天下午", "明天", "上周五", "看过",
+                                     "每天",     "周一周三", "周二", "四号",   "五号"};
 
 // The pixel of the cell's text that differs most from the background: the
 // colour its strokes are drawn in.
@@ -255,7 +255,7 @@ void TestReminderPage::deleteAsksWithTheScheduleText()
 {
     openMainWindow();
     const QString weekly = m_fixture->db.engine() == TestEngine::Postgres ? QStringLiteral("每周13  9时30分")
-                                                                         : QStringLiteral("每周 13  9时 30分");
+                                                                          : QStringLiteral("每周 13  9时 30分");
     const Shown question{{QStringLiteral("确认"), QStringLiteral("确实要删除 %1 的提醒吗？").arg(weekly)}};
     QTreeWidgetItem* chosen = item(QStringLiteral("周一周三"));
     QCOMPARE(chosen->text(2), weekly);
@@ -416,13 +416,11 @@ void TestReminderPage::cancelledEditorsChangeNothing()
     openMainWindow();
     list()->setCurrentItem(item(QStringLiteral("五号")));
     list()->topLevelItem(0)->setText(TitleColumn, QStringLiteral("未刷新"));
-    DriveNextModal([](QDialog* editor) {
-        FillAlamEditor(editor, QStringLiteral("每天"), 8, 0, QStringLiteral("不存"));
-    });
+    DriveNextModal(
+        [](QDialog* editor) { FillAlamEditor(editor, QStringLiteral("每天"), 8, 0, QStringLiteral("不存")); });
     choose("NAddAlam");
-    DriveNextModal([](QDialog* editor) {
-        FillAlamEditor(editor, QStringLiteral("每天"), 8, 0, QStringLiteral("不存"));
-    });
+    DriveNextModal(
+        [](QDialog* editor) { FillAlamEditor(editor, QStringLiteral("每天"), 8, 0, QStringLiteral("不存")); });
     choose("NModAlam");
     QCOMPARE(titles().first(), QStringLiteral("未刷新"));
     QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Alam where ReTitle='五号' and ReDay=4")), 1);
@@ -431,12 +429,15 @@ void TestReminderPage::cancelledEditorsChangeNothing()
 
 void TestReminderPage::otherOperatorsRemindersNeedTheRight_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QStringList>("rights");
     QTest::addColumn<QStringList>("shown");
 
     QTest::newRow("own only") << QStringList() << QStringList{"操作员的"};
     QTest::newRow("every account's") << QStringList{"允许查看其它登录账号数据"}
                                      << EveryShownReminder + QStringList{"操作员的"};
+    // clang-format on
 }
 
 void TestReminderPage::otherOperatorsRemindersNeedTheRight()

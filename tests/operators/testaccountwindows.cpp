@@ -52,9 +52,9 @@ void doubleClick(QWidget* widget, const QPoint& pos)
     QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
 }
 
-const QStringList CustomerRights = {QStringLiteral("新建客户"), QStringLiteral("修改客户"), QStringLiteral("删除客户"),
-                                    QStringLiteral("自定义客户信息"), QStringLiteral("导出Excel"),
-                                    QStringLiteral("允许查看其它登录账号数据")};
+const QStringList CustomerRights = {QStringLiteral("新建客户"),  QStringLiteral("修改客户"),
+                                    QStringLiteral("删除客户"),  QStringLiteral("自定义客户信息"),
+                                    QStringLiteral("导出Excel"), QStringLiteral("允许查看其它登录账号数据")};
 
 } // namespace
 
@@ -112,8 +112,9 @@ void TestAccountWindows::rightsTreeFollowsTheRulesTable()
         QCOMPARE(tree->NodeStateIndex(node), 1);
         QVERIFY(!node->isExpanded());
     }
-    QCOMPARE(texts, (QStringList{"客户类别", "新建类别", "修改类别", "删除类别", "客户信息"} + CustomerRights
-                     + QStringList{"系统管理", "登录账号管理", "数据维护", "孤立权限"}));
+    QCOMPARE(texts,
+             (QStringList{"客户类别", "新建类别", "修改类别", "删除类别", "客户信息"} + CustomerRights
+              + QStringList{"系统管理", "登录账号管理", "数据维护", "孤立权限"}));
     QCOMPARE(FindNode(tree, QStringLiteral("孤立权限"))->parent()->text(0), QStringLiteral("数据维护"));
     const TNodeData data = FindNode(tree, QStringLiteral("导出Excel"))->data(0, Qt::UserRole).value<TNodeData>();
     QCOMPARE(data.SelfIndex, 10);
@@ -154,11 +155,26 @@ void TestAccountWindows::newAccountInputIsChecked_data()
     QTest::addColumn<QString>("newPass");
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("empty name") << "" << "" << "" << "登录账号不能为空!";
-    QTest::newRow("blank name") << "   " << "x" << "x" << "登录账号不能为空!";
-    QTest::newRow("passwords differ") << "新人" << "abc" << "abd" << "两次输入密码不同!";
-    QTest::newRow("passwords differ by a blank") << "新人" << "abc" << "abc " << "两次输入密码不同!";
-    QTest::newRow("taken name") << "王五" << "" << "" << "该操作员名已经存在！";
+    QTest::newRow("empty name") << ""
+                                << ""
+                                << ""
+                                << "登录账号不能为空!";
+    QTest::newRow("blank name") << "   "
+                                << "x"
+                                << "x"
+                                << "登录账号不能为空!";
+    QTest::newRow("passwords differ") << "新人"
+                                      << "abc"
+                                      << "abd"
+                                      << "两次输入密码不同!";
+    QTest::newRow("passwords differ by a blank") << "新人"
+                                                 << "abc"
+                                                 << "abc "
+                                                 << "两次输入密码不同!";
+    QTest::newRow("taken name") << "王五"
+                                << ""
+                                << ""
+                                << "该操作员名已经存在！";
 }
 
 void TestAccountWindows::newAccountInputIsChecked()
@@ -248,7 +264,8 @@ void TestAccountWindows::adminRightsCannotBeChanged()
     clickButton(&window, "btnOK");
     QCOMPARE(window.result(), 1);
     QCOMPARE(StoredRights(QStringLiteral("Admin")), QStringList());
-    QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Oper where OperName='Admin' and OperPass='新密码'")), 1);
+    QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Oper where OperName='Admin' and OperPass='新密码'")),
+             1);
 }
 
 void TestAccountWindows::listWindowCommands()
@@ -303,6 +320,8 @@ void TestAccountWindows::listWindowCommands()
 
 void TestAccountWindows::deleteAccount_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<Shown>("shown");
@@ -311,6 +330,7 @@ void TestAccountWindows::deleteAccount_data()
     QTest::newRow("answered no") << "王五" << false << Shown{{"确认", "确定要删除 王五 吗？"}} << false;
     QTest::newRow("answered yes") << "王五" << true
                                   << Shown{{"确认", "确定要删除 王五 吗？"}, {"提示", "删除成功！"}} << true;
+    // clang-format on
 }
 
 void TestAccountWindows::deleteAccount()

@@ -28,13 +28,12 @@ void TestLoginOper::init()
     m_db = std::make_unique<TestDatabase>();
     REQUIRE_DATABASE(*m_db);
     m_oper = TLoginOper();
-    DbExecute(QStringLiteral(
-        "insert into Oper (OperName, OperPass, Remark) values ('无密码', NULL, '')@#@"
-        "insert into Oper (OperName, OperPass, Remark) values ('王五', 'it''s 秘密', '')@#@"
-        "insert into Oper (OperName, OperPass, Remark) values ('admin', '', '')@#@"
-        "insert into authority (OperName, Rules) values ('admin', '新建客户')@#@"
-        "insert into authority (OperName, Rules) values ('王五', '导出EXCEL')@#@"
-        "insert into authority (OperName, Rules) values ('王五', '不在规则树里')"));
+    DbExecute(QStringLiteral("insert into Oper (OperName, OperPass, Remark) values ('无密码', NULL, '')@#@"
+                             "insert into Oper (OperName, OperPass, Remark) values ('王五', 'it''s 秘密', '')@#@"
+                             "insert into Oper (OperName, OperPass, Remark) values ('admin', '', '')@#@"
+                             "insert into authority (OperName, Rules) values ('admin', '新建客户')@#@"
+                             "insert into authority (OperName, Rules) values ('王五', '导出EXCEL')@#@"
+                             "insert into authority (OperName, Rules) values ('王五', '不在规则树里')"));
 }
 
 void TestLoginOper::cleanup()
@@ -47,15 +46,24 @@ void TestLoginOper::login_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("Admin with its empty password") << "Admin" << "" << true;
-    QTest::newRow("Admin with a password") << "Admin" << "x" << false;
-    QTest::newRow("NULL password, empty typed") << "无密码" << "" << true;
-    QTest::newRow("NULL password never matches a typed one") << "无密码" << "x" << false;
-    QTest::newRow("password with a quote") << "王五" << "it's 秘密" << true;
-    QTest::newRow("password is not trimmed") << "王五" << "it's 秘密 " << false;
-    QTest::newRow("name case matters") << "ADMIN" << "" << false;
-    QTest::newRow("unknown") << "nobody" << "" << false;
-    QTest::newRow("quote in the name") << "x' or '1'='1" << "" << false;
+    QTest::newRow("Admin with its empty password") << "Admin"
+                                                   << "" << true;
+    QTest::newRow("Admin with a password") << "Admin"
+                                           << "x" << false;
+    QTest::newRow("NULL password, empty typed") << "无密码"
+                                                << "" << true;
+    QTest::newRow("NULL password never matches a typed one") << "无密码"
+                                                             << "x" << false;
+    QTest::newRow("password with a quote") << "王五"
+                                           << "it's 秘密" << true;
+    QTest::newRow("password is not trimmed") << "王五"
+                                             << "it's 秘密 " << false;
+    QTest::newRow("name case matters") << "ADMIN"
+                                       << "" << false;
+    QTest::newRow("unknown") << "nobody"
+                             << "" << false;
+    QTest::newRow("quote in the name") << "x' or '1'='1"
+                                       << "" << false;
 }
 
 void TestLoginOper::login()

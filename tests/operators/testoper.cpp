@@ -77,6 +77,8 @@ void TestOper::check(const QStringList& checked, const QStringList& partlyChecke
 
 void TestOper::insertStoresCheckedLeaves_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QStringList>("checked");
     QTest::addColumn<QStringList>("partlyChecked");
     QTest::addColumn<QStringList>("stored");
@@ -88,6 +90,7 @@ void TestOper::insertStoresCheckedLeaves_data()
     QTest::newRow("the groups above a checked leaf are not stored")
         << QStringList{"b1"} << QStringList() << QStringList{"b1"};
     QTest::newRow("a partly checked leaf counts") << QStringList() << QStringList{"a2"} << QStringList{"a2"};
+    // clang-format on
 }
 
 void TestOper::insertStoresCheckedLeaves()

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 struct Schedule
 {
     int reDay;
@@ -86,12 +85,24 @@ void TestAlam::scheduleTexts_data()
     QTest::addColumn<QString>("postgresText");
 
     const QDate day(2026, 12, 14);
-    QTest::newRow("never") << Schedule{0, 10, 0, 1, day} << "不提醒" << "" << "";
-    QTest::newRow("once") << Schedule{1, 10, 0, 1, day} << "只一次" << "2026-12-14  10时 0分" << "2026-12-14  10时0分";
-    QTest::newRow("daily") << Schedule{2, 10, 0, 1, day} << "每天" << " 10时 0分" << "10时0分";
-    QTest::newRow("weekly") << Schedule{3, 10, 0, 135, day} << "每周" << "每周 135  10时 0分" << "每周135  10时0分";
-    QTest::newRow("monthly") << Schedule{4, 10, 0, 14, day} << "每月" << "每月 14号  10时 0分" << "每月14号   10时0分";
-    QTest::newRow("morning") << Schedule{1, 9, 30, 1, day} << "只一次" << "2026-12-14  9时 30分" << "2026-12-14  9时30分";
+    QTest::newRow("never") << Schedule{0, 10, 0, 1, day} << "不提醒"
+                           << ""
+                           << "";
+    QTest::newRow("once") << Schedule{1, 10, 0, 1, day} << "只一次"
+                          << "2026-12-14  10时 0分"
+                          << "2026-12-14  10时0分";
+    QTest::newRow("daily") << Schedule{2, 10, 0, 1, day} << "每天"
+                           << " 10时 0分"
+                           << "10时0分";
+    QTest::newRow("weekly") << Schedule{3, 10, 0, 135, day} << "每周"
+                            << "每周 135  10时 0分"
+                            << "每周135  10时0分";
+    QTest::newRow("monthly") << Schedule{4, 10, 0, 14, day} << "每月"
+                             << "每月 14号  10时 0分"
+                             << "每月14号   10时0分";
+    QTest::newRow("morning") << Schedule{1, 9, 30, 1, day} << "只一次"
+                             << "2026-12-14  9时 30分"
+                             << "2026-12-14  9时30分";
 }
 
 void TestAlam::scheduleTexts()
@@ -114,6 +125,8 @@ void TestAlam::scheduleTexts()
 // of a day is 1 for Monday to 7 for Sunday.
 void TestAlam::dayFilters_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QDate>("today");
     QTest::addColumn<Schedule>("schedule");
     QTest::addColumn<bool>("underToday");
@@ -145,6 +158,7 @@ void TestAlam::dayFilters_data()
     QTest::newRow("once yesterday") << monday << Schedule{1, 8, 0, 1, monday.addDays(-1)} << false << false;
     QTest::newRow("daily") << monday << Schedule{2, 8, 0, 1, monday} << false << false;
     QTest::newRow("never") << monday << Schedule{0, 8, 0, 1, monday} << false << false;
+    // clang-format on
 }
 
 void TestAlam::dayFilters()
@@ -234,6 +248,8 @@ void TestAlam::modifyClearsSeenAndKeepsOwner()
 
 void TestAlam::snooze_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("dueDate");
@@ -249,6 +265,7 @@ void TestAlam::snooze_data()
     QTest::newRow("an hour at 23:20:30") << QDateTime(day, QTime(23, 20, 30)) << 4 << "2026-12-12" << 0 << 20;
     QTest::newRow("an hour on New Year's Eve") << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)) << 4
                                                << "2027-01-01" << 0 << 59;
+    // clang-format on
 }
 
 void TestAlam::snooze()
@@ -278,8 +295,9 @@ void TestAlam::ownerFilter()
     Clock::setTestNow(QDateTime(QDate(2026, 12, 7), QTime(12, 0)));
     const QDate today = Clock::now().date();
     const QString customer = TCustomer::NewGuidString();
-    const QList<Schedule> schedules{{1, 8, 0, 1, today}, {1, 8, 0, 1, today.addDays(1)}, {2, 8, 0, 1, today},
-                                    {3, 8, 0, 12, today}, {4, 8, 0, 7, today},          {0, 8, 0, 1, today}};
+    const QList<Schedule> schedules{{1, 8, 0, 1, today}, {1, 8, 0, 1, today.addDays(1)},
+                                    {2, 8, 0, 1, today}, {3, 8, 0, 12, today},
+                                    {4, 8, 0, 7, today}, {0, 8, 0, 1, today}};
     QStringList mine;
     for (const QString& owner : {QStringLiteral("Admin"), QStringLiteral("O'Neil")}) {
         LoginOper->OperName = owner;

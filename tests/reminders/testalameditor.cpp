@@ -193,6 +193,8 @@ void TestAlamEditor::weekdayNames()
 
 void TestAlamEditor::choicesAndPanels_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<int>("offset");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QString>("focus");
@@ -203,6 +205,7 @@ void TestAlamEditor::choicesAndPanels_data()
                                      << QStringLiteral("cbbTitle") << lowerTabs + QStringList{"rd1"};
     QTest::newRow("reminder page") << 1 << QStringList{"只一次", "每天", "每周", "每月"} << QStringLiteral("edtHour")
                                    << QStringList{"edtHour", "edtMinute", "DBDay"} + lowerTabs + QStringList{"rd1"};
+    // clang-format on
 }
 
 // Each repeat code shows its own parts, whichever window offers it.
@@ -212,11 +215,8 @@ void TestAlamEditor::choicesAndPanels()
     QFETCH(QStringList, captions);
     QFETCH(QString, focus);
     QFETCH(QStringList, tabs);
-    const QList<QStringList> partsOfCode{{},
-                                         {"pnlAlamTime", "DBDay"},
-                                         {"pnlAlamTime"},
-                                         {"pnlAlamTime", "pnlWork"},
-                                         {"pnlAlamTime", "pnlMon"}};
+    const QList<QStringList> partsOfCode{
+        {}, {"pnlAlamTime", "DBDay"}, {"pnlAlamTime"}, {"pnlAlamTime", "pnlWork"}, {"pnlAlamTime", "pnlMon"}};
 
     DriveNextModal([&](QDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("新建提醒"));
@@ -264,20 +264,48 @@ void TestAlamEditor::numberFields_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("afterLeaving");
 
-    QTest::newRow("minute 75") << "edtMinute" << "75" << false << "59" << "59";
-    QTest::newRow("minute 59") << "edtMinute" << "59" << false << "59" << "59";
-    QTest::newRow("hour 24") << "edtHour" << "24" << false << "23" << "23";
-    QTest::newRow("hour, two characters") << "edtHour" << "123" << false << "12" << "12";
-    QTest::newRow("hour emptied") << "edtHour" << "" << false << "" << "0";
-    QTest::newRow("letters typed into the hour") << "edtHour" << "a1b" << false << "1" << "1";
-    QTest::newRow("letters typed into the minute") << "edtMinute" << "x" << false << "" << "0";
-    QTest::newRow("letters pasted into the hour") << "edtHour" << "1a" << true << "" << "0";
-    QTest::newRow("letters pasted into the minute") << "edtMinute" << "5分" << true << "" << "0";
-    QTest::newRow("day 40") << "edtMonWeek" << "40" << false << "31" << "31";
-    QTest::newRow("day 99 pasted") << "edtMonWeek" << "99" << true << "31" << "31";
-    QTest::newRow("day takes letters") << "edtMonWeek" << "ab" << false << "ab" << "ab";
-    QTest::newRow("day blank") << "edtMonWeek" << " " << false << " " << "1";
-    QTest::newRow("day emptied") << "edtMonWeek" << "" << false << "" << "1";
+    QTest::newRow("minute 75") << "edtMinute"
+                               << "75" << false << "59"
+                               << "59";
+    QTest::newRow("minute 59") << "edtMinute"
+                               << "59" << false << "59"
+                               << "59";
+    QTest::newRow("hour 24") << "edtHour"
+                             << "24" << false << "23"
+                             << "23";
+    QTest::newRow("hour, two characters") << "edtHour"
+                                          << "123" << false << "12"
+                                          << "12";
+    QTest::newRow("hour emptied") << "edtHour"
+                                  << "" << false << ""
+                                  << "0";
+    QTest::newRow("letters typed into the hour") << "edtHour"
+                                                 << "a1b" << false << "1"
+                                                 << "1";
+    QTest::newRow("letters typed into the minute") << "edtMinute"
+                                                   << "x" << false << ""
+                                                   << "0";
+    QTest::newRow("letters pasted into the hour") << "edtHour"
+                                                  << "1a" << true << ""
+                                                  << "0";
+    QTest::newRow("letters pasted into the minute") << "edtMinute"
+                                                    << "5分" << true << ""
+                                                    << "0";
+    QTest::newRow("day 40") << "edtMonWeek"
+                            << "40" << false << "31"
+                            << "31";
+    QTest::newRow("day 99 pasted") << "edtMonWeek"
+                                   << "99" << true << "31"
+                                   << "31";
+    QTest::newRow("day takes letters") << "edtMonWeek"
+                                       << "ab" << false << "ab"
+                                       << "ab";
+    QTest::newRow("day blank") << "edtMonWeek"
+                               << " " << false << " "
+                               << "1";
+    QTest::newRow("day emptied") << "edtMonWeek"
+                                 << "" << false << ""
+                                 << "1";
 }
 
 // Each field is emptied with the keyboard first, then typed or pasted into.
@@ -318,19 +346,45 @@ void TestAlamEditor::checks_data()
     QTest::addColumn<QString>("weekdays");
     QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("empty title") << 2 << "" << 0 << "9" << "0" << "" << TitleMissing;
-    QTest::newRow("blank title") << 2 << "   " << 0 << "9" << "0" << "" << TitleMissing;
-    QTest::newRow("title checked before the time") << 1 << " " << -1 << "9" << "0" << "" << TitleMissing;
-    QTest::newRow("title checked before the weekdays") << 3 << "" << 0 << "9" << "0" << "" << TitleMissing;
-    QTest::newRow("once, the current minute") << 1 << "回访" << 0 << "14" << "7" << "" << TimePassed;
-    QTest::newRow("once, the next minute") << 1 << "回访" << 0 << "14" << "8" << "" << QString();
-    QTest::newRow("once, yesterday late") << 1 << "回访" << -1 << "23" << "59" << "" << TimePassed;
-    QTest::newRow("once, tomorrow early") << 1 << "回访" << 1 << "0" << "0" << "" << QString();
-    QTest::newRow("once, empty time counts as midnight") << 1 << "回访" << 0 << "" << "" << "" << TimePassed;
-    QTest::newRow("daily, an hour already past") << 2 << "回访" << 0 << "0" << "0" << "" << QString();
-    QTest::newRow("weekly without a weekday") << 3 << "回访" << 0 << "9" << "0" << "" << NoWeekday;
-    QTest::newRow("weekly on Saturday") << 3 << "回访" << 0 << "9" << "0" << "6" << QString();
-    QTest::newRow("monthly") << 4 << "回访" << 0 << "9" << "0" << "" << QString();
+    QTest::newRow("empty title") << 2 << "" << 0 << "9"
+                                 << "0"
+                                 << "" << TitleMissing;
+    QTest::newRow("blank title") << 2 << "   " << 0 << "9"
+                                 << "0"
+                                 << "" << TitleMissing;
+    QTest::newRow("title checked before the time") << 1 << " " << -1 << "9"
+                                                   << "0"
+                                                   << "" << TitleMissing;
+    QTest::newRow("title checked before the weekdays") << 3 << "" << 0 << "9"
+                                                       << "0"
+                                                       << "" << TitleMissing;
+    QTest::newRow("once, the current minute") << 1 << "回访" << 0 << "14"
+                                              << "7"
+                                              << "" << TimePassed;
+    QTest::newRow("once, the next minute") << 1 << "回访" << 0 << "14"
+                                           << "8"
+                                           << "" << QString();
+    QTest::newRow("once, yesterday late") << 1 << "回访" << -1 << "23"
+                                          << "59"
+                                          << "" << TimePassed;
+    QTest::newRow("once, tomorrow early") << 1 << "回访" << 1 << "0"
+                                          << "0"
+                                          << "" << QString();
+    QTest::newRow("once, empty time counts as midnight") << 1 << "回访" << 0 << ""
+                                                         << ""
+                                                         << "" << TimePassed;
+    QTest::newRow("daily, an hour already past") << 2 << "回访" << 0 << "0"
+                                                 << "0"
+                                                 << "" << QString();
+    QTest::newRow("weekly without a weekday") << 3 << "回访" << 0 << "9"
+                                              << "0"
+                                              << "" << NoWeekday;
+    QTest::newRow("weekly on Saturday") << 3 << "回访" << 0 << "9"
+                                        << "0"
+                                        << "6" << QString();
+    QTest::newRow("monthly") << 4 << "回访" << 0 << "9"
+                             << "0"
+                             << "" << QString();
 }
 
 void TestAlamEditor::checks()
@@ -378,6 +432,8 @@ void TestAlamEditor::checks()
 
 void TestAlamEditor::storedAndReopened_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("hour");
@@ -408,6 +464,7 @@ void TestAlamEditor::storedAndReopened_data()
                                                << "a''b@#@c%d\n😀 '" << "" << 1;
     QTest::newRow("long texts") << 0 << 2 << "9" << "0" << today << "" << "" << QString(40000, QChar(0x957F))
                                 << QString(100000, QLatin1Char('x')) << guid << 1;
+    // clang-format on
 }
 
 // What the new window stores comes back in the modify window, and confirming
@@ -466,8 +523,9 @@ void TestAlamEditor::storedAndReopened()
     });
     QCOMPARE(ShowModAlam(id, offset), 1);
     const bool weekly = code == RepeatWeekly;
-    QCOMPARE(shown, (QStringList{stored[0], stored[1], stored[3], weekly ? QString::number(monWeek) : QString(),
-                                 weekly ? QStringLiteral("1") : stored[2], stored[4], title, note}));
+    QCOMPARE(shown,
+             (QStringList{stored[0], stored[1], stored[3], weekly ? QString::number(monWeek) : QString(),
+                          weekly ? QStringLiteral("1") : stored[2], stored[4], title, note}));
     QCOMPARE(storedReminders(), QList<QStringList>{stored});
     QVERIFY(MessageTesting::takeShown().isEmpty());
 }
@@ -498,7 +556,8 @@ void TestAlamEditor::passedReminderMustMoveForward()
     });
     QCOMPARE(ShowModAlam(lastReminderId(), 1), 1);
     QCOMPARE(refusal, (Shown{{Error, TimePassed}}));
-    QCOMPARE(storedReminders(), (QList<QStringList>{{"10", "0", "1", "1", "2026-12-24", "旧提醒", "", "张三", "客户", "0"}}));
+    QCOMPARE(storedReminders(),
+             (QList<QStringList>{{"10", "0", "1", "1", "2026-12-24", "旧提醒", "", "张三", "客户", "0"}}));
 }
 
 void TestAlamEditor::enterConfirmsButMakesLinesInTheContent()

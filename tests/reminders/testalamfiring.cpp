@@ -95,6 +95,8 @@ QStringList TestAlamFiring::tickAt(const QDateTime& now)
 
 void TestAlamFiring::firesOnItsMinutes_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<int>("reDay");
     QTest::addColumn<QString>("dueAt");
     QTest::addColumn<int>("monWeek");
@@ -130,6 +132,7 @@ void TestAlamFiring::firesOnItsMinutes_data()
         << "...r";
     QTest::newRow("not to be reminded") << 0 << "2026-03-10 10:00" << 1 << QStringList{"2026-03-10 10:00:00"}
                                         << ".";
+    // clang-format on
 }
 
 void TestAlamFiring::firesOnItsMinutes()

@@ -135,14 +135,22 @@ void TestAlamPopup::choices_data()
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("posted");
 
-    QTest::newRow("seen") << false << "btnOkSave" << "seen 7";
-    QTest::newRow("delete") << false << "btnOkDel" << "delete 7";
-    QTest::newRow("3 minutes") << false << "N31" << "snooze 7 0";
-    QTest::newRow("5 minutes") << false << "N51" << "snooze 7 1";
-    QTest::newRow("10 minutes") << false << "N101" << "snooze 7 2";
-    QTest::newRow("30 minutes") << false << "N301" << "snooze 7 3";
-    QTest::newRow("1 hour") << false << "N11" << "snooze 7 4";
-    QTest::newRow("repeating: acknowledged only") << true << "btnOkSave" << "";
+    QTest::newRow("seen") << false << "btnOkSave"
+                          << "seen 7";
+    QTest::newRow("delete") << false << "btnOkDel"
+                            << "delete 7";
+    QTest::newRow("3 minutes") << false << "N31"
+                               << "snooze 7 0";
+    QTest::newRow("5 minutes") << false << "N51"
+                               << "snooze 7 1";
+    QTest::newRow("10 minutes") << false << "N101"
+                                << "snooze 7 2";
+    QTest::newRow("30 minutes") << false << "N301"
+                                << "snooze 7 3";
+    QTest::newRow("1 hour") << false << "N11"
+                            << "snooze 7 4";
+    QTest::newRow("repeating: acknowledged only") << true << "btnOkSave"
+                                                  << "";
 }
 
 void TestAlamPopup::choices()

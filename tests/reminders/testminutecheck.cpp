@@ -23,8 +23,8 @@ namespace {
 
 QString rangeText(const TMinuteRange& range)
 {
-    const QString format = range.After.date() == range.UpTo.date() ? QStringLiteral("hh:mm")
-                                                                   : QStringLiteral("MM-dd hh:mm");
+    const QString format =
+        range.After.date() == range.UpTo.date() ? QStringLiteral("hh:mm") : QStringLiteral("MM-dd hh:mm");
     return range.After.toString(format) + QLatin1Char('-') + range.UpTo.toString(format);
 }
 
@@ -50,6 +50,8 @@ QStringList onDay(const QString& day, const QStringList& times)
 
 void TestMinuteCheck::schedule_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("outcomes");
 
@@ -76,6 +78,7 @@ void TestMinuteCheck::schedule_data()
         << "09:58-09:59 empty 09:59-10:00";
     QTest::newRow("after a failed check: its own minute only")
         << onDay(day, {"10:00:00", "restart", "10:05:00"}) << "09:59-10:00 10:04-10:05";
+    // clang-format on
 }
 
 void TestMinuteCheck::schedule()

@@ -12,12 +12,12 @@
 
 QString InsertAlam(const AlamRow& row)
 {
-    DbExecute(QStringLiteral("insert into Alam(iHour,iMinute,iMonWeek,ReDay,AlamDate,ReTitle,Remark,OperName,sGUID,bLook) "
-                             "values (%1,%2,%3,%4,'%5','%6','','%7','%8',%9)")
-                  .arg(QString::number(row.hour), QString::number(row.minute), QString::number(row.monWeek),
-                       QString::number(row.reDay), row.date.toString(QStringLiteral("yyyy-MM-dd")),
-                       SqlEscape(row.title), SqlEscape(row.oper), SqlEscape(row.customer),
-                       QString::number(row.seen ? 1 : 0)));
+    DbExecute(
+        QStringLiteral("insert into Alam(iHour,iMinute,iMonWeek,ReDay,AlamDate,ReTitle,Remark,OperName,sGUID,bLook) "
+                       "values (%1,%2,%3,%4,'%5','%6','','%7','%8',%9)")
+            .arg(QString::number(row.hour), QString::number(row.minute), QString::number(row.monWeek),
+                 QString::number(row.reDay), row.date.toString(QStringLiteral("yyyy-MM-dd")), SqlEscape(row.title),
+                 SqlEscape(row.oper), SqlEscape(row.customer), QString::number(row.seen ? 1 : 0)));
     return QString::number(DbQueryInteger(QStringLiteral("select max(ID) from Alam")));
 }
 

@@ -1,7 +1,7 @@
 #include "configfile.h"
 
-#include "common/globals.h"
 #include "common/gbk.h"
+#include "common/globals.h"
 
 #include <QFile>
 

@@ -2,13 +2,13 @@
 
 #include "guitest.h"
 
+#include "common/clock.h"
+#include "common/messages.h"
 #include "controls/stringgrid.h"
 #include "customers/customer.h"
 #include "customers/fieldtitles.h"
 #include "customers/usertype.h"
 #include "data/dbaccess.h"
-#include "common/clock.h"
-#include "common/messages.h"
 #include "operators/loginoper.h"
 #include "reminders/alam.h"
 

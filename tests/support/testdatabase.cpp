@@ -1,8 +1,8 @@
 #include "testdatabase.h"
 
+#include "common/exceptions.h"
 #include "common/globals.h"
 #include "common/inifile.h"
-#include "common/exceptions.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
 
@@ -116,7 +116,8 @@ TestDatabase::TestDatabase(TestEngine engine)
         qputenv("PGUSER", settings.value(QStringLiteral("user")).toUtf8());
         m_databaseName = newDatabaseName();
         QString error;
-        if (!adminExec(QStringLiteral("create database %1 template %2").arg(m_databaseName, templateDatabase()), &error))
+        if (!adminExec(QStringLiteral("create database %1 template %2").arg(m_databaseName, templateDatabase()),
+                       &error))
             qFatal("cannot create a test database: %s", qPrintable(error));
         TIniFile ini(ConfigFileName());
         ini.WriteInteger(QStringLiteral("Config"), QStringLiteral("DB"), 2);

@@ -42,8 +42,8 @@ private:
 };
 
 // Skips the running test function when the current engine is not available.
-#define REQUIRE_DATABASE(db) \
-    do { \
-        if (!(db).available()) \
-            QSKIP(qPrintable((db).skipReason())); \
+#define REQUIRE_DATABASE(db)                                                                                           \
+    do {                                                                                                               \
+        if (!(db).available())                                                                                         \
+            QSKIP(qPrintable((db).skipReason()));                                                                      \
     } while (false)

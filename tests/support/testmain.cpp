@@ -54,7 +54,8 @@ int main(int argc, char** argv)
         for (TestEngine engine : engines) {
             currentEngine = engine;
             if (engine != TestEngine::None)
-                std::printf("=== %s on %s\n", registration.name, engine == TestEngine::Sqlite ? "SQLite" : "PostgreSQL");
+                std::printf("=== %s on %s\n", registration.name,
+                            engine == TestEngine::Sqlite ? "SQLite" : "PostgreSQL");
             std::unique_ptr<QObject> test(registration.factory());
             failures += QTest::qExec(test.get(), argc, argv);
             MessageTesting::begin();

@@ -14,7 +14,9 @@ int RegisterTest(const char* name, TestFactory factory, bool perEngine);
 // The engine the running database test class is on.
 TestEngine CurrentTestEngine();
 
-#define KESP_TEST(Class) \
-    static const int Class##Registered = RegisterTest(#Class, [] { return new Class; }, false);
-#define KESP_DB_TEST(Class) \
-    static const int Class##Registered = RegisterTest(#Class, [] { return new Class; }, true);
+#define KESP_TEST(Class)                                                                                               \
+    static const int Class##Registered = RegisterTest(                                                                 \
+        #Class, [] { return new Class; }, false);
+#define KESP_DB_TEST(Class)                                                                                            \
+    static const int Class##Registered = RegisterTest(                                                                 \
+        #Class, [] { return new Class; }, true);
