@@ -2,8 +2,10 @@
 #include "configfile.h"
 #include "testdatabase.h"
 
+#include "app/appdirectory.h"
 #include "app/globals.h"
 #include "app/startup.h"
+#include "common/applog.h"
 #include "common/exceptionhandler.h"
 #include "common/messages.h"
 #include "data/dbaccess.h"
@@ -11,10 +13,14 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +36,7 @@ private slots:
     void cancelledLoginEnds();
     void unknownModeEndsAfterTheErrorBox();
     void unreachableServerOpensTheSettingsWindow();
+    void installedProgramKeepsItsFilesPerUser();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -108,6 +115,38 @@ void TestStartup::unreachableServerOpensTheSettingsWindow()
     QCOMPARE(shown.size(), 2);
     QVERIFY(shown[0].text.startsWith(QStringLiteral("数据库连接失败！")));
     QCOMPARE(shown[1].text, QStringLiteral("数据库连接参数配置成功,请重新运行系统!"));
+}
+
+// Installed under a prefix, the program keeps its files in the operator's data
+// folder: the first start makes the local database there, the next one uses it.
+void TestStartup::installedProgramKeepsItsFilesPerUser()
+{
+    QTemporaryDir prefix;
+    QTemporaryDir home;
+    const QDir root(prefix.path());
+    QVERIFY(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/applications")));
+    QFile entry(root.filePath(QStringLiteral("share/applications/") + DesktopEntryName));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restoreDataHome = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    UnitShutdown();
+    UnitStartup(root.filePath(QStringLiteral("bin")));
+
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+    QVERIFY2(userData.startsWith(home.path() + QLatin1Char('/')), qPrintable(userData));
+    QCOMPARE(AppPath, userData);
+    QCOMPARE(ConfigPath, userData + QStringLiteral("Config/"));
+    for (int start = 0; start < 2; ++start) {
+        OnNextModal([](QWidget* login) { QTest::keyClick(login, Qt::Key_Escape); });
+        QCOMPARE(MainSequence(), 0);
+        QCOMPARE(MessageTesting::takeShown().size(), 0);
+        QVERIFY(QFileInfo::exists(userData + QStringLiteral("data.dat")));
+    }
+    WriteAppLog(QStringLiteral("记录"));
+    QCOMPARE(QDir(userData + QStringLiteral("Config/AppErrorLog")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(root.filePath(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 KESP_TEST(TestStartup)
