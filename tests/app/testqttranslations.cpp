@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -15,8 +17,8 @@
 #include <QTranslator>
 
 // Qt's own texts follow the program's language: a question box answers 是 and
-// 否. Without Qt's translations on the machine the program still runs, in
-// Qt's English.
+// 否, the file dialog calls a folder 文件夹. Without Qt's translations on the
+// machine the program still runs, its buttons in Qt's English.
 class TestQtTranslations : public QObject
 {
     Q_OBJECT
@@ -63,6 +65,7 @@ void TestQtTranslations::questionBoxSpeaksChinese()
     QCOMPARE(LoadQtTranslations(installed ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : empty.path()),
              installed);
     QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+    QCOMPARE(QFileIconProvider().type(QFileInfo(empty.path())), QStringLiteral("文件夹"));
 
     QStringList captions;
     OnNextModal([&](QWidget* window) {
