@@ -19,6 +19,8 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
+
 namespace {
 
 const int CategoryCount = 50;
@@ -164,9 +166,11 @@ void RunCustomersBench(int count, const QString& directory)
     out << "peak_rss_before_export_mb=" << peakRssMb() << '\n';
     const QString xlsx = AppPath + QStringLiteral("customers.xlsx");
     MessageTesting::setNextFileName(xlsx);
+    const std::clock_t cpuStart = std::clock();
     timer.start();
     ExportToExcel(&grid);
     out << "export_xlsx_ms=" << timer.elapsed() << '\n';
+    out << "export_xlsx_cpu_ms=" << (std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << '\n';
     reportFailedExport(out, xlsx);
     out << "peak_rss_after_xlsx_mb=" << peakRssMb() << '\n';
 
