@@ -2,7 +2,6 @@
 
 #include "common/exceptions.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
