@@ -26,9 +26,9 @@ void OpenDocument(QWidget* owner, const QString& target);
 // Test mode: boxes and file dialogs are recorded instead of shown. AskYesNo
 // takes the next queued answer (No when none is queued), the file dialogs the
 // next queued file name (cancel when none is queued) with its queued filter
-// (the first one offered, as a real dialog starts, when none is given). whileNextShown runs an
-// action once while the next box is open, the way timers go on while a real
-// box waits for the operator.
+// (when none is given, the first one offered, as a real dialog starts).
+// whileNextShown runs an action once while the next box is open, the way
+// timers go on while a real box waits for the operator.
 namespace MessageTesting {
 struct ShownMessage
 {

@@ -78,9 +78,10 @@ CutCells writeXlsx(const TKespStringGrid* grid, const QString& fileName)
 
 QString cutNote(const CutCells& cut)
 {
-    return QStringLiteral("\n有 %1 个单元格的文字超过了 Excel 每个单元格最多 32767 个字符的限制，超出的部分没有导出"
-                          "（第一个在第 %2 行第 %3 列）。")
-        .arg(QString::number(cut.count), QString::number(cut.firstRow), QString::number(cut.firstColumn));
+    return QStringLiteral("\n有 %1 个单元格的文字超过了 Excel 每个单元格最多 %2 个字符的限制，超出的部分没有导出"
+                          "（第一个在第 %3 行第 %4 列）。")
+        .arg(QString::number(cut.count), QString::number(XlsxCellTextLimit), QString::number(cut.firstRow),
+             QString::number(cut.firstColumn));
 }
 
 } // namespace

@@ -15,8 +15,6 @@
 
 namespace {
 
-// Excel's limits: a cell holds 32,767 UTF-16 units, a sheet 1,048,576 rows.
-constexpr int MaxTextLength = 32767;
 constexpr int MaxRows = LXW_ROW_MAX;
 constexpr int MaxColumns = LXW_COL_MAX;
 constexpr uint8_t TextFormat = 49; // the built-in number format "@"
@@ -29,7 +27,7 @@ QString libraryError(lxw_error error)
 // The text as far as a cell holds it, never ending inside a surrogate pair.
 QString fitted(const QString& text)
 {
-    QString cut = text.left(MaxTextLength);
+    QString cut = text.left(XlsxCellTextLimit);
     if (cut.back().isHighSurrogate())
         cut.chop(1);
     return cut;
@@ -126,7 +124,7 @@ CutCells WriteXlsxFile(const QString& fileName, const QString& sheetName, int ro
                 const QString& text = texts[c];
                 if (text.isEmpty())
                     continue;
-                if (text.size() <= MaxTextLength) {
+                if (text.size() <= XlsxCellTextLimit) {
                     book.write(r, c, text);
                     continue;
                 }

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+// The UTF-16 units an .xlsx cell holds, as Excel counts them.
+constexpr int XlsxCellTextLimit = 32767;
+
 // Texts longer than a spreadsheet cell holds, which the workbook carries cut.
 struct CutCells
 {
