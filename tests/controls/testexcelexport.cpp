@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(longText.size(), 40000);
         QVector<QStringList> rows = CustomerRows;
         rows[2][2] = longText;
-        rows[3][2] = QString();
+        rows[3][1] = QString(); // an empty cell keeps the others in their columns
         TKespStringGrid grid;
         fill(grid, rows);
         const QList<int> pixels{70, 140, 350};
