@@ -19,6 +19,8 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
+
 namespace {
 
 const int CategoryCount = 50;
@@ -122,6 +124,14 @@ qint64 peakRssMb()
     return -1;
 }
 
+// An export that wrote no file or showed no success message prints export_failed.
+void reportFailedExport(QTextStream& out, const QString& fileName)
+{
+    const auto shown = MessageTesting::takeShown();
+    if (!QFile::exists(fileName) || shown.isEmpty() || shown.last().caption != QStringLiteral("提示"))
+        out << "export_failed=" << (shown.isEmpty() ? QString() : shown.last().text) << '\n';
+}
+
 } // namespace
 
 void RunCustomersBench(int count, const QString& directory)
@@ -159,6 +169,17 @@ void RunCustomersBench(int count, const QString& directory)
     grid.SortByColumn(nameColumn, false);
     out << "sort_ms=" << timer.elapsed() << '\n';
 
+    out << "peak_rss_before_export_mb=" << peakRssMb() << '\n';
+    const QString xlsx = AppPath + QStringLiteral("customers.xlsx");
+    MessageTesting::setNextFileName(xlsx);
+    const std::clock_t cpuStart = std::clock();
+    timer.start();
+    ExportToExcel(&grid);
+    out << "export_xlsx_ms=" << timer.elapsed() << '\n';
+    out << "export_xlsx_cpu_ms=" << (std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << '\n';
+    reportFailedExport(out, xlsx);
+    out << "peak_rss_after_xlsx_mb=" << peakRssMb() << '\n';
+
     if (grid.RowCount() > XlsMaxRows)
         grid.SetRowCount(XlsMaxRows);
     const QString xls = AppPath + QStringLiteral("customers.xls");
@@ -167,9 +188,7 @@ void RunCustomersBench(int count, const QString& directory)
     ExportToExcel(&grid);
     out << "export_ms=" << timer.elapsed() << '\n';
     out << "export_rows=" << grid.RowCount() << '\n';
-    const auto shown = MessageTesting::takeShown();
-    if (!QFile::exists(xls) || shown.isEmpty() || shown.last().caption != QStringLiteral("提示"))
-        out << "export_failed=" << (shown.isEmpty() ? QString() : shown.last().text) << '\n';
+    reportFailedExport(out, xls);
     out << "peak_rss_mb=" << peakRssMb() << '\n';
     out.flush();
 

@@ -6,11 +6,17 @@
 //   fill_ms      FillCustomerList into a grid, all customers
 //   select_ms    the same SELECT run by the sqlite3 shell, output to /dev/null
 //   sort_ms      SortByColumn on a Chinese text column
-//   export_ms    ExportToExcel to a file (an .xls sheet holds at most 65,536
+//   export_xlsx_ms  ExportToExcel of the whole list to an .xlsx workbook, and
+//                export_xlsx_cpu_ms the processor time it took (steadier than
+//                the wall-clock figure on a machine that is busy with other work);
+//                peak_rss_before_export_mb and peak_rss_after_xlsx_mb, the
+//                process's peak resident memory before and after it, show what
+//                the export adds
+//   export_ms    ExportToExcel to an .xls file (an .xls sheet holds at most 65,536
 //                rows: a larger list is cut to that for this figure, and
 //                export_rows says how many rows were written)
 //   peak_rss_mb  the process's peak resident memory
-// With --keep DIR the database and the exported .xls stay in DIR.
+// With --keep DIR the database and the exported .xlsx and .xls stay in DIR.
 //
 // kesp-bench reminders N
 //

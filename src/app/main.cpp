@@ -1,9 +1,13 @@
+#include "app/qttranslations.h"
 #include "app/startup.h"
 #include "common/exceptionhandler.h"
 
 int main(int argc, char** argv)
 {
     TKespApplication app(argc, argv);
+    // Names the operator's data folder: ~/.local/share/kesp.
+    QCoreApplication::setApplicationName(QStringLiteral("kesp"));
+    LoadQtTranslations();
     UnitStartup(QApplication::applicationDirPath());
     const int exitCode = MainSequence();
     UnitShutdown();

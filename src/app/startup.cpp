@@ -1,22 +1,55 @@
 #include "startup.h"
 
+#include "appdirectory.h"
 #include "common/exceptionhandler.h"
+#include "common/exceptions.h"
 #include "common/globals.h"
+#include "common/messages.h"
 #include "config.h"
 #include "customers/customer.h"
 #include "customers/usertype.h"
 #include "data/dbaccess.h"
+#include "data/schema.h"
 #include "data/serverwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "operators/loginoper.h"
 #include "reminders/alam.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Set when the program keeps its files in the operator's data folder.
+bool InUserDataFolder = false;
+
+// An installed program starts on a new local database of its own, since no
+// build made one for it. Answers whether the database is there.
+bool ProvideUserDatabase()
+{
+    const QString fileName = AppPath + QStringLiteral("data.dat");
+    if (!InUserDataFolder || DbMode != 1 || QFileInfo::exists(fileName))
+        return true;
+    try {
+        CreateSqliteDatabase(fileName);
+    } catch (const Exception& error) {
+        ShowError(error.Message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void UnitStartup(const QString& applicationDirectory)
 {
     ExceptionHandler = new TKespException;
-    SetAppPath(applicationDirectory);
+    const QString appDirectory = ChooseAppDirectory(applicationDirectory);
+    InUserDataFolder = appDirectory != applicationDirectory;
+    if (InUserDataFolder)
+        QDir().mkpath(appDirectory);
+    SetAppPath(appDirectory);
     LoginOper = new TLoginOper;
     UserType = new TUserType;
     Customer = new TCustomer;
@@ -27,6 +60,8 @@ void UnitStartup(const QString& applicationDirectory)
 int MainSequence()
 {
     DbMode = AppConfig->ReadDbMode();
+    if (!ProvideUserDatabase())
+        return 1;
     if (!DbAccess)
         DbAccess = new TDbAccess;
     DbAccess->Connect();

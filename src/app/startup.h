@@ -5,7 +5,10 @@
 // The program's life: the process-wide objects come into being in a fixed
 // order, start-up decides between the main window, the server settings window
 // and nothing, and shutdown frees everything in reverse order.
+// AppPath becomes the executable's directory, or for an installed program the
+// operator's data folder (ChooseAppDirectory), made when missing.
 void UnitStartup(const QString& applicationDirectory);
 // Reads the database mode, connects and runs the program; returns the exit code.
+// An installed program in mode 1 first makes its local database when there is none.
 int MainSequence();
 void UnitShutdown();

@@ -13,11 +13,17 @@
 
 namespace {
 
+struct QueuedFile
+{
+    QString fileName;
+    QString selectedFilter;
+};
+
 struct TestState
 {
     bool active = false;
     QQueue<bool> answers;
-    QQueue<QString> fileNames;
+    QQueue<QueuedFile> files;
     QList<MessageTesting::ShownMessage> shown;
     std::function<void()> whileShown;
 };
@@ -53,13 +59,21 @@ bool recorded(const QString& caption, const QString& text)
     return true;
 }
 
-QString selectFile(QWidget* parent, const QString& filter, QFileDialog::AcceptMode mode)
+QString selectFile(QWidget* parent, const QString& filter, QString* selectedFilter, QFileDialog::AcceptMode mode)
 {
     TestState& state = testState();
-    if (state.active)
-        return state.fileNames.isEmpty() ? QString() : state.fileNames.dequeue();
-    return mode == QFileDialog::AcceptSave ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter)
-                                           : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    if (state.active) {
+        if (state.files.isEmpty())
+            return QString();
+        const QueuedFile file = state.files.dequeue();
+        if (selectedFilter)
+            *selectedFilter =
+                file.selectedFilter.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : file.selectedFilter;
+        return file.fileName;
+    }
+    return mode == QFileDialog::AcceptSave
+        ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter, selectedFilter)
+        : QFileDialog::getOpenFileName(parent, QString(), QString(), filter, selectedFilter);
 }
 
 } // namespace
@@ -94,14 +108,14 @@ void ShowErrorDetail(const QString& summary, const QString& details, const QStri
     ShowError(shown);
 }
 
-QString SelectSaveFile(QWidget* parent, const QString& filter)
+QString SelectSaveFile(QWidget* parent, const QString& filter, QString* selectedFilter)
 {
-    return selectFile(parent, filter, QFileDialog::AcceptSave);
+    return selectFile(parent, filter, selectedFilter, QFileDialog::AcceptSave);
 }
 
 QString SelectOpenFile(QWidget* parent, const QString& filter)
 {
-    return selectFile(parent, filter, QFileDialog::AcceptOpen);
+    return selectFile(parent, filter, nullptr, QFileDialog::AcceptOpen);
 }
 
 void OpenDocument(QWidget*, const QString& target)
@@ -127,9 +141,9 @@ void setNextAnswer(bool yes)
     testState().answers.enqueue(yes);
 }
 
-void setNextFileName(const QString& fileName)
+void setNextFileName(const QString& fileName, const QString& selectedFilter)
 {
-    testState().fileNames.enqueue(fileName);
+    testState().files.enqueue({fileName, selectedFilter});
 }
 
 void whileNextShown(std::function<void()> action)

@@ -5,13 +5,34 @@
 #include "common/waitingpanel.h"
 #include "stringgrid.h"
 #include "xlswriter.h"
+#include "xlsxfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 
-const QString Extension = QStringLiteral(".xls");
+const QString XlsFilter = QStringLiteral("Excel文件 (*.xls)");
+const QString XlsxFilter = QStringLiteral("Excel工作簿 (*.xlsx)");
+const QString XlsExtension = QStringLiteral(".xls");
+const QString XlsxExtension = QStringLiteral(".xlsx");
+const QString SheetName = QStringLiteral("Sheet1");
+
+enum class SheetFormat { Xls, Xlsx };
+
+// A typed extension decides the format; a name without one gets the chosen
+// filter's. Only the exact lower-case extensions count, so "客户.XLS" with
+// the .xls filter becomes "客户.XLS.xls".
+SheetFormat chooseFormat(QString& fileName, const QString& selectedFilter)
+{
+    if (fileName.endsWith(XlsxExtension, Qt::CaseSensitive))
+        return SheetFormat::Xlsx;
+    if (fileName.endsWith(XlsExtension, Qt::CaseSensitive))
+        return SheetFormat::Xls;
+    const bool xlsx = selectedFilter == XlsxFilter;
+    fileName += xlsx ? XlsxExtension : XlsExtension;
+    return xlsx ? SheetFormat::Xlsx : SheetFormat::Xls;
+}
 
 // Column width in characters as a spreadsheet counts them: a Chinese character
 // takes two, and a little room is left after the longest text.
@@ -23,36 +44,68 @@ int textWidth(const QString& text)
     return width == 0 ? 0 : width + 1;
 }
 
+// Every row but the hidden key column 0.
+QStringList exportedTexts(const TKespStringGrid* grid, int row)
+{
+    return grid->RowTexts(row).mid(1);
+}
+
+// The .xls sheet is built whole, its columns fitted to all their texts.
+CutCells writeXls(const TKespStringGrid* grid, const QString& fileName)
+{
+    QVector<QStringList> rows;
+    rows.reserve(grid->RowCount());
+    QVector<int> widths(grid->ColCount() - 1, 0);
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        QStringList texts = exportedTexts(grid, row);
+        for (int col = 0; col < texts.size(); ++col)
+            widths[col] = qMax(widths[col], textWidth(texts.at(col)));
+        rows.append(std::move(texts));
+    }
+    WriteXlsFile(fileName, SheetName, rows, widths);
+    return CutCells();
+}
+
+// The .xlsx sheet is streamed row by row, its columns as wide as the grid's.
+CutCells writeXlsx(const TKespStringGrid* grid, const QString& fileName)
+{
+    QVector<int> pixels;
+    for (int col = 1; col < grid->ColCount(); ++col)
+        pixels.append(grid->ColWidths(col));
+    return WriteXlsxFile(
+        fileName, SheetName, grid->RowCount(), [grid](int row) { return exportedTexts(grid, row); }, pixels);
+}
+
+QString cutNote(const CutCells& cut)
+{
+    return QStringLiteral("\n有 %1 个单元格的文字超过了 Excel 每个单元格最多 %2 个字符的限制，超出的部分没有导出"
+                          "（第一个在第 %3 行第 %4 列）。")
+        .arg(QString::number(cut.count), QString::number(XlsxCellTextLimit), QString::number(cut.firstRow),
+             QString::number(cut.firstColumn));
+}
+
 } // namespace
 
 void ExportToExcel(TKespStringGrid* grid)
 {
-    QString fileName = SelectSaveFile(grid, QStringLiteral("Excel文件 (*.xls)"));
+    QString selectedFilter;
+    QString fileName = SelectSaveFile(grid, XlsFilter + QStringLiteral(";;") + XlsxFilter, &selectedFilter);
     if (fileName.isEmpty())
         return;
-    // Only the exact lower-case extension counts, so "客户.XLS" becomes "客户.XLS.xls".
-    if (!fileName.endsWith(Extension, Qt::CaseSensitive))
-        fileName += Extension;
+    const SheetFormat format = chooseFormat(fileName, selectedFilter);
     if (QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
         ShowError(QStringLiteral("文件已经存在,导出数据失败!"));
         return;
     }
 
-    QVector<QStringList> rows;
-    rows.reserve(grid->RowCount());
-    QVector<int> widths(grid->ColCount() - 1, 0);
-    for (int row = 0; row < grid->RowCount(); ++row) {
-        QStringList texts = grid->RowTexts(row).mid(1);
-        for (int col = 0; col < texts.size(); ++col)
-            widths[col] = qMax(widths[col], textWidth(texts.at(col)));
-        rows.append(std::move(texts));
-    }
+    CutCells cut;
     try {
         WaitingScope waiting(QStringLiteral("正在导出数据,请稍候..."));
-        WriteXlsFile(fileName, QStringLiteral("Sheet1"), rows, widths);
+        cut = format == SheetFormat::Xlsx ? writeXlsx(grid, fileName) : writeXls(grid, fileName);
     } catch (const Exception& error) {
         ShowErrorDetail(QStringLiteral("操作Excel时出现错误,导出数据失败!"), error.Message, QString());
         return;
     }
-    ShowInfo(QStringLiteral("导出数据到") + fileName + QStringLiteral("成功!"));
+    const QString done = QStringLiteral("导出数据到") + fileName + QStringLiteral("成功!");
+    ShowInfo(cut.count == 0 ? done : done + cutNote(cut));
 }

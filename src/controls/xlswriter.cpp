@@ -147,7 +147,8 @@ void checkLimits(const QString& sheetName, const QVector<QStringList>& rows, con
         throw Exception(QStringLiteral("工作表名称“%1”无效：名称须为 1 到 %2 个字符，且不能含有 : \\ / ? * [ ]")
                             .arg(sheetName, QString::number(MaxSheetNameLength)));
     if (rows.size() > MaxRows)
-        throw Exception(QStringLiteral("无法导出：共 %1 行，超过了 Excel 97-2003 文件（.xls）最多 %2 行的限制")
+        throw Exception(QStringLiteral("无法导出：共 %1 行，超过了 Excel 97-2003 文件（.xls）最多 %2 行的限制，"
+                                       "请另存为“Excel工作簿 (*.xlsx)”")
                             .arg(QString::number(rows.size()), QString::number(MaxRows)));
     qsizetype columns = columnWidths.size();
     for (const QStringList& row : rows)

@@ -49,6 +49,8 @@ QByteArray TestIniFile::readFile(const QString& name)
 
 void TestIniFile::reads_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("integer");
@@ -66,6 +68,7 @@ void TestIniFile::reads_data()
                                  << "default" << 7;
     QTest::newRow("key of another section") << "DB"
                                             << "default" << 7;
+    // clang-format on
 }
 
 void TestIniFile::reads()

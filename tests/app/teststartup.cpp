@@ -2,7 +2,9 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
+#include "app/appdirectory.h"
 #include "app/startup.h"
+#include "common/applog.h"
 #include "common/exceptionhandler.h"
 #include "common/globals.h"
 #include "common/messages.h"
@@ -11,10 +13,13 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +35,8 @@ private slots:
     void cancelledLoginEnds();
     void unknownModeEndsAfterTheErrorBox();
     void unreachableServerOpensTheSettingsWindow();
+    void installedProgramKeepsItsFilesPerUser();
+    void installedProgramWithoutDataFolderSaysWhy();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -107,6 +114,80 @@ void TestStartup::unreachableServerOpensTheSettingsWindow()
     QCOMPARE(shown.size(), 2);
     QVERIFY(shown[0].text.startsWith(QStringLiteral("数据库连接失败！")));
     QCOMPARE(shown[1].text, QStringLiteral("数据库连接参数配置成功,请重新运行系统!"));
+}
+
+namespace {
+
+// An installation under prefix: bin/ beside share/applications with the
+// program's desktop entry. Answers the bin/ folder.
+QString MakeInstallation(const QTemporaryDir& prefix)
+{
+    const QDir root(prefix.path());
+    root.mkpath(QStringLiteral("share/applications"));
+    QFile(root.filePath(QStringLiteral("share/applications/") + DesktopEntryName)).open(QIODevice::WriteOnly);
+    root.mkpath(QStringLiteral("bin"));
+    return root.filePath(QStringLiteral("bin"));
+}
+
+// Points the operator's data folders (XDG_DATA_HOME) elsewhere while it lives.
+class DataHome
+{
+public:
+    explicit DataHome(const QString& path)
+        : m_saved(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", m_saved); }
+
+private:
+    QByteArray m_saved;
+};
+
+} // namespace
+
+// Installed under a prefix, the program keeps its files in the operator's data
+// folder: the first start makes the local database there, the next one uses it.
+void TestStartup::installedProgramKeepsItsFilesPerUser()
+{
+    QTemporaryDir prefix;
+    QTemporaryDir home;
+    const DataHome dataHome(home.path());
+    const QString bin = MakeInstallation(prefix);
+    UnitShutdown();
+    UnitStartup(bin);
+
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+    QVERIFY2(userData.startsWith(home.path() + QLatin1Char('/')), qPrintable(userData));
+    QCOMPARE(AppPath, userData);
+    QCOMPARE(ConfigPath, userData + QStringLiteral("Config/"));
+    for (int start = 0; start < 2; ++start) {
+        OnNextModal([](QWidget* login) { QTest::keyClick(login, Qt::Key_Escape); });
+        QCOMPARE(MainSequence(), 0);
+        QCOMPARE(MessageTesting::takeShown().size(), 0);
+        QVERIFY(QFileInfo::exists(userData + QStringLiteral("data.dat")));
+    }
+    WriteAppLog(QStringLiteral("记录"));
+    QCOMPARE(QDir(userData + QStringLiteral("Config/AppErrorLog")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A data folder that cannot be made ends the program with the reason, before
+// any connection is tried.
+void TestStartup::installedProgramWithoutDataFolderSaysWhy()
+{
+    QTemporaryDir prefix;
+    const QString blocked = prefix.filePath(QStringLiteral("a file"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    const DataHome dataHome(blocked);
+    UnitShutdown();
+    UnitStartup(MakeInstallation(prefix));
+
+    QCOMPARE(MainSequence(), 1);
+    const auto shown = MessageTesting::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("错误"));
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("无法创建数据库文件")), qPrintable(shown[0].text));
 }
 
 KESP_TEST(TestStartup)

@@ -25,6 +25,8 @@ private slots:
 
 void TestMessages::realBoxesHaveTheirCaptionsAndDefaults_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("icon");
@@ -34,6 +36,7 @@ void TestMessages::realBoxesHaveTheirCaptionsAndDefaults_data()
                               << "确认" << int(QMessageBox::Question);
     QTest::newRow("error") << "error"
                            << "错误" << int(QMessageBox::Critical);
+    // clang-format on
 }
 
 // A real box, answered by pressing Enter: a question answers No by default.

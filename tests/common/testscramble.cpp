@@ -64,6 +64,8 @@ void TestScramble::lengths()
 
 void TestScramble::roundTrip_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("key");
     QTest::newRow("password") << "s3cret pass"
@@ -77,6 +79,7 @@ void TestScramble::roundTrip_data()
     QTest::newRow("chinese key") << "abc"
                                  << "钥匙";
     QTest::newRow("long") << QString(500, QChar(0x4E2D)) << "k";
+    // clang-format on
 }
 
 void TestScramble::roundTrip()

@@ -5,6 +5,7 @@
 #include "controls/stringgrid.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,8 +15,31 @@
 
 namespace {
 
-// An independent reader: xlrd of the Debian python3-xlrd package (the system
-// interpreter's, since another python3 on PATH may lack it).
+// Runs an independent reader, a script of the system interpreter (another
+// python3 on PATH may lack the Debian packages), and parses the JSON it prints.
+QJsonObject runReader(const char* script, const QString& fileName)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), fileName});
+    reader.waitForFinished(120000);
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        qWarning("could not read %s: %s", qPrintable(fileName), reader.readAllStandardError().constData());
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+QVector<QStringList> jsonRows(const QJsonValue& value)
+{
+    QVector<QStringList> rows;
+    for (const QJsonValue& row : value.toArray()) {
+        QStringList texts;
+        for (const QJsonValue& cell : row.toArray())
+            texts.append(cell.toString());
+        rows.append(texts);
+    }
+    return rows;
+}
+
+// .xls: xlrd of the Debian python3-xlrd package.
 const char* const ReadXlsScript = R"(
 import json, sys, xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -39,21 +63,10 @@ struct XlsContents
 
 XlsContents readXls(const QString& fileName)
 {
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(ReadXlsScript), fileName});
-    reader.waitForFinished(60000);
-    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
-        qWarning("xlrd could not read %s: %s", qPrintable(fileName), reader.readAllStandardError().constData());
-    const QJsonObject json = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    const QJsonObject json = runReader(ReadXlsScript, fileName);
     XlsContents contents;
     contents.sheets = json.value(QStringLiteral("sheets")).toInt();
-    for (const QJsonValue& row : json.value(QStringLiteral("rows")).toArray()) {
-        QStringList texts;
-        for (const QJsonValue& cell : row.toArray())
-            texts.append(cell.toString());
-        contents.rows.append(texts);
-    }
+    contents.rows = jsonRows(json.value(QStringLiteral("rows")));
     for (const QJsonValue& row : json.value(QStringLiteral("types")).toArray()) {
         QList<int> types;
         for (const QJsonValue& type : row.toArray())
@@ -63,6 +76,50 @@ XlsContents readXls(const QString& fileName)
     for (const QJsonValue& width : json.value(QStringLiteral("widths")).toArray())
         contents.widths.append(width.toInt());
     return contents;
+}
+
+// .xlsx: openpyxl of the Debian python3-openpyxl package. Widths are in
+// characters of seven pixels.
+const char* const ReadXlsxScript = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+cells = [c for row in sheet.iter_rows() for c in row if c.value is not None]
+json.dump({
+    "sheets": len(book.worksheets),
+    "rows": [[c.value or "" for c in row] for row in sheet.iter_rows()],
+    "textCells": all(c.data_type == "s" and c.number_format == "@" for c in cells),
+    "frozen": sheet.freeze_panes or "",
+    "widths": [sheet.column_dimensions[chr(65 + c)].width for c in range(sheet.max_column)],
+}, sys.stdout)
+)";
+
+struct XlsxContents
+{
+    int sheets = 0;
+    QVector<QStringList> rows;
+    bool textCells = false;
+    QString frozen;
+    QList<double> widths;
+};
+
+XlsxContents readXlsx(const QString& fileName)
+{
+    const QJsonObject json = runReader(ReadXlsxScript, fileName);
+    XlsxContents contents;
+    contents.sheets = json.value(QStringLiteral("sheets")).toInt();
+    contents.rows = jsonRows(json.value(QStringLiteral("rows")));
+    contents.textCells = json.value(QStringLiteral("textCells")).toBool();
+    contents.frozen = json.value(QStringLiteral("frozen")).toString();
+    for (const QJsonValue& width : json.value(QStringLiteral("widths")).toArray())
+        contents.widths.append(width.toDouble());
+    return contents;
+}
+
+// The rows of either kind of file, read by the reader of its format.
+QVector<QStringList> readRows(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".xlsx")) ? readXlsx(fileName).rows : readXls(fileName).rows;
 }
 
 const int XlrdTextCell = 1;
@@ -147,35 +204,113 @@ private slots:
         QCOMPARE(MessageTesting::takeShown().size(), 1);
     }
 
+    // A typed extension decides the format, otherwise the chosen filter does.
     void fileNameGetsExtension_data()
     {
         QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "客户"
-                                      << "客户.xls";
-        QTest::newRow("lower-case extension") << "客户.xls"
-                                              << "客户.xls";
-        QTest::newRow("upper-case extension") << "客户.XLS"
-                                              << "客户.XLS.xls";
-        QTest::newRow("other extension") << "客户.xlsx"
-                                         << "客户.xlsx.xls";
+        const QString xls = QStringLiteral("Excel文件 (*.xls)");
+        const QString xlsx = QStringLiteral("Excel工作簿 (*.xlsx)");
+        QTest::newRow("no extension") << "客户" << xls << "客户.xls";
+        QTest::newRow("lower-case extension") << "客户.xls" << xls << "客户.xls";
+        QTest::newRow("upper-case extension") << "客户.XLS" << xls << "客户.XLS.xls";
+        QTest::newRow("other extension") << "客户.txt" << xls << "客户.txt.xls";
+        QTest::newRow("no extension, workbook filter") << "客户" << xlsx << "客户.xlsx";
+        QTest::newRow("workbook typed, .xls filter") << "客户.xlsx" << xls << "客户.xlsx";
+        QTest::newRow(".xls typed, workbook filter") << "客户.xls" << xlsx << "客户.xls";
+        QTest::newRow("upper-case workbook extension") << "客户.XLSX" << xlsx << "客户.XLSX.xlsx";
     }
 
     void fileNameGetsExtension()
     {
         QFETCH(QString, chosen);
+        QFETCH(QString, filter);
         QFETCH(QString, written);
         TKespStringGrid grid;
         fill(grid, CustomerRows);
-        MessageTesting::setNextFileName(m_dir.filePath(chosen));
+        MessageTesting::setNextFileName(m_dir.filePath(chosen), filter);
 
         ExportToExcel(&grid);
 
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{written});
-        QCOMPARE(readXls(m_dir.filePath(written)).rows, withoutKeyColumn(CustomerRows));
+        QCOMPARE(readRows(m_dir.filePath(written)), withoutKeyColumn(CustomerRows));
         const QList<MessageTesting::ShownMessage> shown = MessageTesting::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().text, successMessage(m_dir.filePath(written)));
+    }
+
+    // Leading zeros, long digit strings, Chinese, emoji and formulas stay text;
+    // a text over the 32,767 characters of a cell is cut before an emoji that
+    // would straddle the limit, and the operator is told where.
+    void xlsxKeepsTextsAndCutsTheTooLong()
+    {
+        const QString longText = QString(32766, QChar(0x6863)) + QStringLiteral("😀") + QString(7232, QLatin1Char('x'));
+        QCOMPARE(longText.size(), 40000);
+        QVector<QStringList> rows = CustomerRows;
+        rows[2][2] = longText;
+        rows[3][1] = QString(); // an empty cell keeps the others in their columns
+        TKespStringGrid grid;
+        fill(grid, rows);
+        const QList<int> pixels{70, 140, 350};
+        for (int col = 0; col < pixels.size(); ++col)
+            grid.SetColWidth(col + 1, pixels[col]);
+        const QString fileName = m_dir.filePath(QStringLiteral("客户.xlsx"));
+        MessageTesting::setNextFileName(fileName);
+
+        ExportToExcel(&grid);
+
+        const XlsxContents xlsx = readXlsx(fileName);
+        QVector<QStringList> expected = withoutKeyColumn(rows);
+        expected[2][1] = QString(32766, QChar(0x6863));
+        QCOMPARE(xlsx.sheets, 1);
+        QCOMPARE(xlsx.rows, expected);
+        QVERIFY(xlsx.textCells);
+        QCOMPARE(xlsx.frozen, QStringLiteral("A2"));
+        QCOMPARE(xlsx.widths.size(), pixels.size());
+        for (int col = 0; col < pixels.size(); ++col)
+            QVERIFY2(qAbs(xlsx.widths[col] * 7 - pixels[col]) < 1, qPrintable(QString::number(xlsx.widths[col])));
+        const QList<MessageTesting::ShownMessage> shown = MessageTesting::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().caption, QStringLiteral("提示"));
+        QVERIFY2(shown.first().text.startsWith(successMessage(fileName) + QLatin1Char('\n')),
+                 qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.contains(QStringLiteral("有 1 个单元格")), qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.contains(QStringLiteral("第 3 行第 2 列")), qPrintable(shown.first().text));
+    }
+
+    // An .xls sheet holds 65,536 rows, header included: one more is refused
+    // with a pointer to .xlsx, which takes the same grid.
+    void listOverTheXlsLimitGoesToXlsx()
+    {
+        QVector<QStringList> rows{{"sGUID", "会员号码"}};
+        for (int i = 1; i <= 65536; ++i)
+            rows.append({QString(), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))});
+        TKespStringGrid grid;
+        fill(grid, rows);
+        const QString xls = m_dir.filePath(QStringLiteral("全部.xls"));
+        MessageTesting::setNextFileName(xls);
+
+        ExportToExcel(&grid);
+
+        QVERIFY(!QFileInfo::exists(xls));
+        QList<MessageTesting::ShownMessage> shown = MessageTesting::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().caption, QStringLiteral("错误"));
+        QVERIFY2(shown.first().text.startsWith(QStringLiteral("操作Excel时出现错误,导出数据失败!")),
+                 qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.contains(QStringLiteral("65536")), qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.contains(QStringLiteral(".xlsx")), qPrintable(shown.first().text));
+
+        const QString xlsx = m_dir.filePath(QStringLiteral("全部.xlsx"));
+        MessageTesting::setNextFileName(xlsx);
+        ExportToExcel(&grid);
+        const QVector<QStringList> written = readXlsx(xlsx).rows;
+        QCOMPARE(written.size(), rows.size());
+        QCOMPARE(written.last(), QStringList{"065536"});
+        shown = MessageTesting::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text, successMessage(xlsx));
     }
 
     void existingFileIsReplacedWithoutAsking()
@@ -210,6 +345,9 @@ private slots:
         QTest::newRow("folder missing") << "没有的文件夹/客户.xls"
                                         << "错误"
                                         << "操作Excel时出现错误,导出数据失败!";
+        QTest::newRow("folder missing, workbook") << "没有的文件夹/客户.xlsx"
+                                                  << "错误"
+                                                  << "操作Excel时出现错误,导出数据失败!";
     }
 
     void failureWritesNothing()

@@ -51,6 +51,8 @@ private slots:
 
     void sortByColumn_data()
     {
+        // Rows as a table: one case a line, its values in columns.
+        // clang-format off
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QStringList>("expected");
@@ -69,6 +71,7 @@ private slots:
         QTest::newRow("equal keys keep order, descending")
             << QStringList{"b", "a", "b", "a", "b"} << true << QStringList{"b", "b", "b", "a", "a"};
         QTest::newRow("one row") << QStringList{"x"} << false << QStringList{"x"};
+        // clang-format on
     }
 
     void sortByColumn()
@@ -108,6 +111,8 @@ private slots:
 
     void headerClicks_data()
     {
+        // Rows as a table: one case a line, its values in columns.
+        // clang-format off
         QTest::addColumn<QList<int>>("columns");
         QTest::addColumn<QList<Qt::MouseButton>>("buttons");
         QTest::addColumn<QStringList>("headers");
@@ -131,6 +136,7 @@ private slots:
         QTest::newRow("right press keeps the mark")
             << QList<int>{2, 2, 1} << QList<Qt::MouseButton>{Qt::LeftButton, Qt::LeftButton, Qt::RightButton}
             << QStringList{"序号", "姓名", "▼城市"} << QStringList{"上海", "广州", "北京"};
+        // clang-format on
     }
 
     void headerClicks()

@@ -158,6 +158,8 @@ void TestDataMaintenance::pagesByDatabaseMode()
 
 void TestDataMaintenance::backupCopiesTheDatabase_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("targetExists");
@@ -167,6 +169,7 @@ void TestDataMaintenance::backupCopiesTheDatabase_data()
                                                    << "备份.dat.dat" << false;
     QTest::newRow("an existing file is replaced") << "备份"
                                                   << "备份.dat" << true;
+    // clang-format on
 }
 
 void TestDataMaintenance::backupCopiesTheDatabase()

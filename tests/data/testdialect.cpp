@@ -44,6 +44,8 @@ QString TestDialect::value(const QString& expression)
 
 void TestDialect::localFileFunctions_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("result");
     QTest::newRow("Date") << "Date()"
@@ -82,6 +84,7 @@ void TestDialect::localFileFunctions_data()
                             << "10";
     QTest::newRow("built-in date still works") << "date('2024-01-05','+1 day')"
                                                << "2024-01-06";
+    // clang-format on
 }
 
 void TestDialect::localFileFunctions()

@@ -151,6 +151,8 @@ void TestAccountWindows::newAccountStoresTheCheckedLeaves()
 
 void TestAccountWindows::newAccountInputIsChecked_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("newPass");
     QTest::addColumn<QString>("pass");
@@ -175,6 +177,7 @@ void TestAccountWindows::newAccountInputIsChecked_data()
                                 << ""
                                 << ""
                                 << "该操作员名已经存在！";
+    // clang-format on
 }
 
 void TestAccountWindows::newAccountInputIsChecked()

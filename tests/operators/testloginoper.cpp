@@ -43,6 +43,8 @@ void TestLoginOper::cleanup()
 
 void TestLoginOper::login_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
@@ -64,6 +66,7 @@ void TestLoginOper::login_data()
                              << "" << false;
     QTest::newRow("quote in the name") << "x' or '1'='1"
                                        << "" << false;
+    // clang-format on
 }
 
 void TestLoginOper::login()

@@ -79,6 +79,8 @@ QStringList TestAlam::listed(int filter, const QString& customer)
 
 void TestAlam::scheduleTexts_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<Schedule>("schedule");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("sqliteText");
@@ -103,6 +105,7 @@ void TestAlam::scheduleTexts_data()
     QTest::newRow("morning") << Schedule{1, 9, 30, 1, day} << "只一次"
                              << "2026-12-14  9时 30分"
                              << "2026-12-14  9时30分";
+    // clang-format on
 }
 
 void TestAlam::scheduleTexts()

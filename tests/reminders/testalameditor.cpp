@@ -258,6 +258,8 @@ void TestAlamEditor::clockLineFollowsTheClock()
 
 void TestAlamEditor::numberFields_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted");
@@ -306,6 +308,7 @@ void TestAlamEditor::numberFields_data()
     QTest::newRow("day emptied") << "edtMonWeek"
                                  << "" << false << ""
                                  << "1";
+    // clang-format on
 }
 
 // Each field is emptied with the keyboard first, then typed or pasted into.
@@ -338,6 +341,8 @@ void TestAlamEditor::numberFields()
 
 void TestAlamEditor::checks_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("daysFromToday");
@@ -385,6 +390,7 @@ void TestAlamEditor::checks_data()
     QTest::newRow("monthly") << 4 << "回访" << 0 << "9"
                              << "0"
                              << "" << QString();
+    // clang-format on
 }
 
 void TestAlamEditor::checks()

@@ -131,6 +131,8 @@ void TestAlamPopup::rollsInAtTheCorner()
 
 void TestAlamPopup::choices_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<bool>("repeating");
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("posted");
@@ -151,6 +153,7 @@ void TestAlamPopup::choices_data()
                             << "snooze 7 4";
     QTest::newRow("repeating: acknowledged only") << true << "btnOkSave"
                                                   << "";
+    // clang-format on
 }
 
 void TestAlamPopup::choices()
