@@ -147,6 +147,6 @@ TTextRow TTextRowBuilder::take()
     std::memcpy(data + sizeof count, m_ends.constData(), sizeof(quint32) * count);
     std::memcpy(data + sizeof(quint32) * (count + 1), m_bytes.constData(), m_bytes.size());
     m_ends.clear();
-    m_bytes.resize(0); // keeps its capacity for the next row
+    m_bytes.clear(); // keeps its capacity for the next row
     return row;
 }

@@ -34,6 +34,8 @@ private:
     // then the texts one after another.
     QByteArray m_data;
 };
+// A row is one implicitly shared array: lists of rows grow by moving bytes.
+Q_DECLARE_TYPEINFO(TTextRow, Q_RELOCATABLE_TYPE);
 
 // Builds rows cell by cell, reusing its buffers from row to row.
 class TTextRowBuilder
@@ -46,5 +48,5 @@ public:
 
 private:
     QVarLengthArray<quint32, 32> m_ends;
-    QByteArray m_bytes;
+    QVarLengthArray<char, 1024> m_bytes;
 };
