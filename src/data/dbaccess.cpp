@@ -22,6 +22,7 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 TDbAccess* DbAccess = nullptr;
 
@@ -401,6 +402,17 @@ bool copyFileOver(const QString& source, const QString& target, QString* failure
     return true;
 }
 
+// Whether two names lead to one file: through a symbolic or a hard link, or
+// a path spelt another way ("./data.dat").
+bool isSameFile(const QString& first, const QString& second)
+{
+    struct stat firstStatus;
+    struct stat secondStatus;
+    return ::stat(QFile::encodeName(first).constData(), &firstStatus) == 0
+        && ::stat(QFile::encodeName(second).constData(), &secondStatus) == 0
+        && firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+}
+
 // Whether the file opens, read-only, as an SQLite database holding every
 // table of this program.
 bool isProgramDatabase(const QString& fileName)
@@ -429,6 +441,11 @@ void TDbAccess::Backup(const QString& target)
 {
     if (DbMode != 1)
         return;
+    // A copy renamed over the open database would leave the connection
+    // writing to a file that no longer has a name.
+    if (isSameFile(target, localDatabaseFile()))
+        throw EDBException(fileFailure(target, QStringLiteral("这是正在使用的数据库文件，不能备份到它上面")),
+                           BackupSummary, QString());
     QString failure;
     if (!copyFileOver(localDatabaseFile(), target, &failure))
         throw EDBException(failure, BackupSummary, QString());

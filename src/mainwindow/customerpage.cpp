@@ -5,6 +5,7 @@
 #include "common/waitingpanel.h"
 #include "controls/excelexport.h"
 #include "controls/stringgrid.h"
+#include "controls/textinput.h"
 #include "customers/customer.h"
 #include "customers/customereditor.h"
 #include "customers/fieldtitles.h"
@@ -103,6 +104,14 @@ public:
         // The tree's image list: the root, a category, a selected category.
         , il1{untinted(customersImage()), untinted(folderImage(false)), untinted(folderImage(true))}
     {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            HoldAnyLength(edit);
+        return editor;
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
@@ -230,7 +239,7 @@ QWidget* TCustomerPage::createCustomerColumn()
 
     cbbQuery = named(new QComboBox, "cbbQuery");
     cbbQuery->setMinimumWidth(121);
-    edtQuery = named(new QLineEdit, "edtQuery");
+    edtQuery = named(HoldAnyLength(new QLineEdit), "edtQuery");
     edtQuery->setMinimumWidth(160);
     btnQuery = commandButton(QStringLiteral("查询"), "btnQuery", &TCustomerPage::btnQueryClick);
     connect(edtQuery, &QLineEdit::returnPressed, this, &TCustomerPage::btnQueryClick);

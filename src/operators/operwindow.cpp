@@ -2,6 +2,7 @@
 
 #include "common/exceptions.h"
 #include "controls/checktreeview.h"
+#include "controls/textinput.h"
 #include "data/dbaccess.h"
 #include "loginoper.h"
 #include "oper.h"
@@ -18,7 +19,7 @@ namespace {
 
 QLineEdit* namedEdit(const char* name, QLineEdit::EchoMode echoMode = QLineEdit::Normal)
 {
-    auto* edit = new QLineEdit;
+    auto* edit = HoldAnyLength(new QLineEdit);
     edit->setObjectName(QLatin1String(name));
     edit->setEchoMode(echoMode);
     return edit;

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace {
 
 const char* const LocalFileOnly = "backup and restore copy the local database file";
@@ -108,6 +110,8 @@ private slots:
     void backupCopiesTheDatabase_data();
     void backupCopiesTheDatabase();
     void failedBackupShowsNoSuccess();
+    void backupNeverWritesOverTheDatabaseInUse_data();
+    void backupNeverWritesOverTheDatabaseInUse();
     void restoreReplacesTheDatabase();
     void restoreRefusesAFileThatIsNoDatabase_data();
     void restoreRefusesAFileThatIsNoDatabase();
@@ -202,6 +206,55 @@ void TestDataMaintenance::failedBackupShowsNoSuccess()
     QVERIFY(window.isVisible());
     // File failures carry no SQL text and are not logged.
     QCOMPARE(todaysLog(), QString());
+}
+
+void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("the database's own name") << "data" << "";
+    QTest::newRow("the same name spelt another way") << "./backups/../data" << "";
+    QTest::newRow("a symbolic link to it") << "link" << "symbolic";
+    QTest::newRow("a hard link to it") << "link" << "hard";
+}
+
+void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse()
+{
+    if (DbMode != 1)
+        QSKIP(LocalFileOnly);
+    QFETCH(QString, chosen);
+    QFETCH(QString, link);
+    QVERIFY(QDir().mkpath(m_db->appDir() + QStringLiteral("/backups")));
+    const QString linkFile = m_db->appDir() + QStringLiteral("/link.dat");
+    if (link == QLatin1String("symbolic"))
+        QVERIFY(QFile::link(databaseFile(), linkFile));
+    else if (link == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(databaseFile()).constData(), QFile::encodeName(linkFile).constData()), 0);
+    const QByteArray before = fileBytes(databaseFile());
+
+    TFormDataMgr window;
+    window.show();
+    MessageTesting::setNextFileName(m_db->appDir() + QLatin1Char('/') + chosen);
+    clickOnPage(&window, "ts1", "btnSave");
+
+    const QStringList shown = TakeShownMessages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("错误:数据库备份失败！")), qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral("正在使用的数据库文件")), qPrintable(shown[0]));
+    QVERIFY(window.isVisible());
+    QCOMPARE(fileBytes(databaseFile()), before);
+    // What the program writes next is in the file of that name.
+    DbExecute(QStringLiteral("insert into UserType (TypeName) values ('乙')"));
+    const QString reader = QStringLiteral("backup-check");
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+        file.setDatabaseName(databaseFile());
+        QVERIFY(file.open());
+        QSqlQuery query(QStringLiteral("select count(*) from UserType"), file);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+    }
+    QSqlDatabase::removeDatabase(reader);
 }
 
 void TestDataMaintenance::restoreReplacesTheDatabase()
