@@ -24,6 +24,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 TDbAccess* DbAccess = nullptr;
 
 const QString ServerPasswordKey = QStringLiteral("wick");
@@ -307,16 +309,22 @@ void TDbAccess::ExecuteBatch(const QString& batch)
         bool& busy;
     } busyFlag(Busy);
 
+    const int faultyStatement = std::exchange(m_faultyStatement, 0);
+    m_injectedFaultFired = false;
     ensureOpen(BatchSummary, batch);
     QSqlDatabase db = Connection();
     if (!db.transaction())
         throw EDBException(errorText(db.lastError()), BatchSummary, batch);
     QSqlQuery query(db);
+    int statement = 0;
     for (const QString& piece : SplitBatch(batch)) {
         if (piece.trimmed().isEmpty())
             continue;
-        if (!query.exec(piece)) {
-            const QString failure = errorText(query.lastError());
+        const bool ran = query.exec(piece);
+        m_injectedFaultFired = ++statement == faultyStatement;
+        if (!ran || m_injectedFaultFired) {
+            const QString failure = ran ? QStringLiteral("第 %1 条语句的注入故障").arg(statement)
+                                        : errorText(query.lastError());
             query.finish();
             db.rollback();
             throw EDBException(failure, BatchSummary, batch);
@@ -328,6 +336,11 @@ void TDbAccess::ExecuteBatch(const QString& batch)
         db.rollback();
         throw EDBException(failure, BatchSummary, batch);
     }
+}
+
+void TDbAccess::InjectStatementFault(int statement)
+{
+    m_faultyStatement = statement;
 }
 
 void TDbAccess::KeepAlive()

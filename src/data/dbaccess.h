@@ -58,6 +58,13 @@ public:
 
     QSqlDatabase Connection() const;
 
+    // Test seam: the next batch fails at its statement-th non-blank statement,
+    // after running it, so the rollback has as much as possible to undo. The
+    // fault is spent by that batch whether or not it has so many statements.
+    void InjectStatementFault(int statement);
+    // Whether the last batch failed by an injected fault.
+    bool InjectedFaultFired() const { return m_injectedFaultFired; }
+
     int ConnectModel = 0;
     bool ConnectWWW = false;
     QString UserID;
@@ -80,6 +87,8 @@ private:
     QString m_connectionName;
     bool m_configured = false;
     int m_clockListener = 0;
+    int m_faultyStatement = 0;
+    bool m_injectedFaultFired = false;
 };
 
 extern TDbAccess* DbAccess;
