@@ -17,3 +17,11 @@ QString FromGbk(const QByteArray& bytes)
     thread_local QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
+
+QString FromUtf8Text(QByteArrayView bytes)
+{
+    static const QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+    if (!bytes.startsWith(ByteOrderMark))
+        return QString::fromUtf8(bytes);
+    return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(ByteOrderMark.size()));
+}

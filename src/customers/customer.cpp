@@ -25,6 +25,9 @@ QString quoted(const QString& text)
     return QLatin1Char('\'') + SqlEscape(text) + QLatin1Char('\'');
 }
 
+// The customer list's columns: the key, the category, then the used fields.
+const int FirstFieldColumn = 2;
+
 // Titles become column names as the operator typed them: quoted, so any
 // text works and PostgreSQL keeps its case.
 QString columnAlias(QString title)
@@ -112,10 +115,11 @@ void TCustomer::FillCustomerList(TKespStringGrid* grid, const QString& typeName,
     if (!typeName.isEmpty())
         sql += QStringLiteral(" and TypeID=%1 ").arg(UserType->GetTypeID(typeName));
     if (fieldIndex >= 0 && fieldIndex < UsedFieldTitles.size() && !searchText.isEmpty()) {
-        sql += QStringLiteral(" and Kesp%1 %2 %3 escape '!' ")
-                   .arg(EntryNumber(UsedFieldTitles.at(fieldIndex)),
-                        onPostgres() ? QStringLiteral("ilike") : QStringLiteral("like"),
-                        quoted(containsPattern(searchText)));
+        // SQLite refuses a like pattern over 50,000 bytes: there the text is
+        // looked up with InStr, letters A to Z folded by lower() as like folds them.
+        const QString column = QStringLiteral("Kesp") + EntryNumber(UsedFieldTitles.at(fieldIndex));
+        sql += onPostgres() ? QStringLiteral(" and %1 ilike %2 escape '!' ").arg(column, quoted(containsPattern(searchText)))
+                            : QStringLiteral(" and InStr(lower(%1), lower(%2)) > 0 ").arg(column, quoted(searchText));
     }
     if (!LoginOper->HasRight(SeeOthersRight))
         sql += QStringLiteral(" and OperName=%1 ").arg(quoted(LoginOper->OperName));
@@ -125,6 +129,9 @@ void TCustomer::FillCustomerList(TKespStringGrid* grid, const QString& typeName,
                         : QStringLiteral(" order by CreateDate ASC,a.rowid");
     SQL = sql;
     FillGrid(SQL, grid);
+    // PostgreSQL cuts a column name at 63 bytes: the headings are the titles themselves.
+    for (int index = 0; index < UsedFieldTitles.size(); ++index)
+        grid->SetCell(FirstFieldColumn + index, 0, EntryTitle(UsedFieldTitles.at(index)));
     grid->SetColWidth(0, 0);
 }
 

@@ -4,6 +4,7 @@
 #include "app/inifile.h"
 #include "common/clock.h"
 #include "common/exceptions.h"
+#include "common/gbk.h"
 #include "common/messages.h"
 #include "common/scramble.h"
 #include "sqlitefunctions.h"
@@ -71,7 +72,7 @@ void loadSqlite(sqlite3* db, const QString& sql, TResultSet& resultSet)
     const int columns = sqlite3_column_count(statement);
     QStringList names;
     for (int column = 0; column < columns; ++column)
-        names.append(QString::fromUtf8(sqlite3_column_name(statement, column)));
+        names.append(FromUtf8Text(sqlite3_column_name(statement, column)));
     QVector<TTextRow> rows;
     TTextRowBuilder row;
     int rc;
