@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +112,7 @@ private slots:
     void backupCopiesTheDatabase_data();
     void backupCopiesTheDatabase();
     void failedBackupShowsNoSuccess();
+    void backupOntoAFullDiskKeepsTheOldBackup();
     void backupNeverWritesOverTheDatabaseInUse_data();
     void backupNeverWritesOverTheDatabaseInUse();
     void restoreReplacesTheDatabase();
@@ -206,6 +209,41 @@ void TestDataMaintenance::failedBackupShowsNoSuccess()
     QVERIFY(window.isVisible());
     // File failures carry no SQL text and are not logged.
     QCOMPARE(todaysLog(), QString());
+}
+
+// A disk that fills up during the copy: the limit on the size of a file
+// this process may write stands in for it.
+void TestDataMaintenance::backupOntoAFullDiskKeepsTheOldBackup()
+{
+    if (DbMode != 1)
+        QSKIP(LocalFileOnly);
+    const QString folder = m_db->appDir() + QStringLiteral("/backups/");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray oldBackup("an older backup");
+    writeFile(folder + QStringLiteral("备份.dat"), oldBackup);
+    const QByteArray before = fileBytes(databaseFile());
+    QVERIFY(before.size() > 8192);
+
+    TFormDataMgr window;
+    window.show();
+    MessageTesting::setNextFileName(folder + QStringLiteral("备份"));
+    rlimit unlimited{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit full = unlimited;
+    full.rlim_cur = 8192;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    clickOnPage(&window, "ts1", "btnSave");
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    signal(SIGXFSZ, previousHandler);
+
+    const QStringList shown = TakeShownMessages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("错误:数据库备份失败！")), qPrintable(shown[0]));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("备份.dat")});
+    QCOMPARE(fileBytes(folder + QStringLiteral("备份.dat")), oldBackup);
+    QCOMPARE(fileBytes(databaseFile()), before);
+    QVERIFY(window.isVisible());
 }
 
 void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse_data()
