@@ -36,6 +36,7 @@ namespace {
 const QString QuerySummary = QStringLiteral("数据库查询错误,请检查!");
 const QString BatchSummary = QStringLiteral("数据库操作失败！");
 const QString Separator = QStringLiteral("@#@");
+const int MaxReconnectDelay = 30000;
 
 QString localDatabaseFile()
 {
@@ -172,7 +173,9 @@ bool TDbAccess::configure(QString* failure)
         db.setPassword(Password);
         db.setPort(settings.Port);
     }
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kesp"));
+    // The window waits for a connection attempt: keep it short (libpq's
+    // shortest), since the keep-alive retries while the server is away.
+    db.setConnectOptions(QStringLiteral("connect_timeout=2;application_name=kesp"));
     return true;
 }
 
@@ -274,11 +277,35 @@ void TDbAccess::openInto(TResultSet& resultSet, const QString& sql)
     QSqlDatabase db = Connection();
     if (isSqlite(db))
         return loadSqlite(sqliteHandle(db), sql, resultSet);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(sql))
-        throw EDBException(errorText(query.lastError()), QuerySummary, sql);
-    resultSet.Load(query);
+    // A query lives no longer than its session: one per attempt.
+    const auto load = [this, &sql, &resultSet] {
+        QSqlQuery query(Connection());
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            return errorText(query.lastError());
+        resultSet.Load(query);
+        return QString();
+    };
+    const QString failure = load();
+    if (!failure.isEmpty() && (!reconnectAfterLoss(QuerySummary, sql) || !load().isEmpty()))
+        throw EDBException(failure, QuerySummary, sql);
+}
+
+// A server that went away and came back has closed this session while the
+// connection still looks open: when even a probe fails, open a new session,
+// so the command that found out runs again instead of failing until restart.
+// Raises the command's own failure when the server is still away.
+bool TDbAccess::reconnectAfterLoss(const QString& summary, const QString& sql)
+{
+    QSqlDatabase db = Connection();
+    if (isSqlite(db) || QSqlQuery(db).exec(QStringLiteral("select 1")))
+        return false;
+    db.close();
+    QString failure;
+    if (!open(&failure))
+        throw EDBException(failure, summary, sql);
+    m_reconnectDelay = 0;
+    return true;
 }
 
 void TDbAccess::OpenQuery(const QString& sql)
@@ -313,9 +340,21 @@ void TDbAccess::ExecuteBatch(const QString& batch)
     const int faultyStatement = std::exchange(m_faultyStatement, 0);
     m_injectedFaultFired = false;
     ensureOpen(BatchSummary, batch);
+    const QString failure = runBatch(batch, faultyStatement);
+    if (failure.isEmpty())
+        return;
+    // Nothing of a batch on a lost session was committed: run it once more
+    // on a new one.
+    if (m_injectedFaultFired || !reconnectAfterLoss(BatchSummary, batch) || !runBatch(batch, 0).isEmpty())
+        throw EDBException(failure, BatchSummary, batch);
+}
+
+// Runs the batch in one transaction; the failure, rolled back, or empty.
+QString TDbAccess::runBatch(const QString& batch, int faultyStatement)
+{
     QSqlDatabase db = Connection();
     if (!db.transaction())
-        throw EDBException(errorText(db.lastError()), BatchSummary, batch);
+        return errorText(db.lastError());
     QSqlQuery query(db);
     int statement = 0;
     for (const QString& piece : SplitBatch(batch)) {
@@ -328,15 +367,16 @@ void TDbAccess::ExecuteBatch(const QString& batch)
                                         : errorText(query.lastError());
             query.finish();
             db.rollback();
-            throw EDBException(failure, BatchSummary, batch);
+            return failure;
         }
     }
     query.finish();
     if (!db.commit()) {
         const QString failure = errorText(db.lastError());
         db.rollback();
-        throw EDBException(failure, BatchSummary, batch);
+        return failure;
     }
+    return QString();
 }
 
 void TDbAccess::InjectStatementFault(int statement)
@@ -354,11 +394,21 @@ void TDbAccess::KeepAlive()
         QSqlQuery probe(db);
         alive = probe.exec(QStringLiteral("Select GetDate()"));
     }
-    if (!alive && m_configured) {
-        db.close();
-        QString ignored;
-        open(&ignored);
+    if (alive || !m_configured)
+        return;
+    // While the server is away, each failed attempt doubles the wait before
+    // the next (up to half a minute), so the window is not kept waiting on
+    // every tick.
+    if (m_reconnectDelay > 0 && !m_nextReconnect.hasExpired())
+        return;
+    db.close();
+    QString ignored;
+    if (open(&ignored)) {
+        m_reconnectDelay = 0;
+        return;
     }
+    m_reconnectDelay = qBound(1000, m_reconnectDelay * 2, MaxReconnectDelay);
+    m_nextReconnect.setRemainingTime(m_reconnectDelay);
 }
 
 bool TDbAccess::ResolveHost(const QString& hostName, QString* address)

@@ -2,6 +2,7 @@
 
 #include "resultset.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -82,12 +83,17 @@ private:
     // operation's own EDBException when that fails.
     void ensureOpen(const QString& summary, const QString& sql);
     void openInto(TResultSet& resultSet, const QString& sql);
+    QString runBatch(const QString& batch, int faultyStatement);
+    bool reconnectAfterLoss(const QString& summary, const QString& sql);
     void copyClockToSession();
 
     QString m_connectionName;
     bool m_configured = false;
     int m_clockListener = 0;
     int m_faultyStatement = 0;
+    // The keep-alive's wait before its next attempt to reach a lost server.
+    int m_reconnectDelay = 0;
+    QDeadlineTimer m_nextReconnect;
     bool m_injectedFaultFired = false;
 };
 
