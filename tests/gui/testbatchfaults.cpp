@@ -1,6 +1,7 @@
 #include "alamtest.h"
 #include "customerfixture.h"
 #include "guitest.h"
+#include "workers.h"
 
 #include "common/exceptionhandler.h"
 #include "common/messages.h"
@@ -32,20 +33,6 @@ using BatchCommand = std::function<void(TestBatchFaults*)>;
 Q_DECLARE_METATYPE(BatchCommand)
 
 namespace {
-
-const QStringList Tables{"Customer", "UserType", "Alam", "DIY", "DiyRemark", "Oper", "authority", "Rules"};
-
-// Every row of every table, as sorted texts: what "the database holds".
-QStringList snapshot()
-{
-    QStringList rows;
-    for (const QString& table : Tables) {
-        for (const QStringList& row : CustomerFixture::rows(QStringLiteral("select * from %1").arg(table)))
-            rows.append(table + QLatin1Char(':') + row.join(QChar(0x1F)));
-    }
-    rows.sort();
-    return rows;
-}
 
 // A command that only calls the domain: its failure reaches the operator
 // through the application's handler, as from a menu command.
@@ -248,7 +235,7 @@ void TestBatchFaults::everyStatementOfEveryBatch()
     // Statement 1, 2, … fails until the batch has fewer statements and goes through.
     int statement = 1;
     for (;; ++statement) {
-        const QStringList before = snapshot();
+        const QStringList before = DatabaseRows();
         DbAccess->InjectStatementFault(statement);
         command(this);
         if (QTest::currentTestFailed() || !DbAccess->InjectedFaultFired())
@@ -256,7 +243,7 @@ void TestBatchFaults::everyStatementOfEveryBatch()
         const QStringList errors = TakeShownMessages().filter(QRegularExpression(QStringLiteral("^错误:")));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].startsWith(QStringLiteral("错误:数据库操作失败！")), qPrintable(errors[0]));
-        QCOMPARE(snapshot(), before);
+        QCOMPARE(DatabaseRows(), before);
     }
     QVERIFY2(statement > 1, "the command ran no batch");
     // Once no statement fails, the command does what it is for.

@@ -6,6 +6,7 @@
 #include "controls/checktreeview.h"
 #include "customers/customer.h"
 #include "customers/usertype.h"
+#include "data/datamaintenancewindow.h"
 #include "data/dbaccess.h"
 #include "operators/loginoper.h"
 #include "operators/oper.h"
@@ -52,28 +53,6 @@ QString categoryWithCustomers(int number)
     return batch.join(QStringLiteral("@#@"));
 }
 
-// The account saved as its window saves it with every right checked.
-void saveAccountWithEveryRight()
-{
-    TKespCheckTreeView rights;
-    TOper oper(&rights);
-    DbAccess->OpenQuery(QStringLiteral("select TypeName from Rules order by SelfIndex"));
-    for (TResultSet& rules = DbAccess->QueryData; !rules.Eof(); rules.Next())
-        rights.addTopLevelItem(new QTreeWidgetItem(QStringList(rules.Fields(0).AsString())));
-    for (QTreeWidgetItem* node : rights.AllNodes())
-        rights.SetNodeChecked(node, true);
-    oper.OperName = FullRightsAccount;
-    oper.OperPass = QStringLiteral("密码");
-    if (oper.NameExists(FullRightsAccount))
-        oper.Update();
-    else
-        oper.Insert();
-}
-
-const QString ClearBatch = QStringLiteral("delete from customer@#@delete from UserType@#@delete from Alam"
-                                          "@#@delete from DiyRemark@#@delete from Oper where OperName<>'Admin' "
-                                          "@#@delete from authority where OperName<>'Admin' @#@update Oper set operPass='' ");
-
 int runBatches()
 {
     for (int batch = 1;; ++batch) {
@@ -83,10 +62,10 @@ int runBatches()
             DbExecute(categoryWithCustomers(batch));
             break;
         case 3:
-            saveAccountWithEveryRight();
+            SaveAccountWithEveryRight(FullRightsAccount);
             break;
         default:
-            DbExecute(ClearBatch);
+            DbExecute(ClearDataBatch);
         }
         say(QStringLiteral("committed %1").arg(batch));
     }
@@ -208,4 +187,38 @@ QString CheckBatchInvariants()
             return integrity;
     }
     return QString();
+}
+
+QStringList DatabaseRows()
+{
+    static const QStringList tables{"Customer", "UserType", "Alam", "DIY", "DiyRemark", "Oper", "authority", "Rules"};
+    QStringList rows;
+    for (const QString& table : tables) {
+        DbAccess->OpenQuery(QStringLiteral("select * from %1").arg(table));
+        for (TResultSet& data = DbAccess->QueryData; !data.Eof(); data.Next()) {
+            QStringList row{table};
+            for (int column = 0; column < data.FieldCount(); ++column)
+                row.append(data.Fields(column).AsString());
+            rows.append(row.join(QChar(0x1F)));
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+void SaveAccountWithEveryRight(const QString& name)
+{
+    TKespCheckTreeView rights;
+    TOper oper(&rights);
+    DbAccess->OpenQuery(QStringLiteral("select TypeName from Rules order by SelfIndex"));
+    for (TResultSet& rules = DbAccess->QueryData; !rules.Eof(); rules.Next())
+        rights.addTopLevelItem(new QTreeWidgetItem(QStringList(rules.Fields(0).AsString())));
+    for (QTreeWidgetItem* node : rights.AllNodes())
+        rights.SetNodeChecked(node, true);
+    oper.OperName = name;
+    oper.OperPass = QStringLiteral("密码");
+    if (oper.NameExists(name))
+        oper.Update();
+    else
+        oper.Insert();
 }

@@ -32,3 +32,10 @@ extern const QString WorkstationWorker;
 // Whether the database holds only states between whole batches of the
 // batches worker; otherwise what is wrong.
 QString CheckBatchInvariants();
+
+// Every row of every table, as sorted texts: what the database holds.
+QStringList DatabaseRows();
+
+// Saves the account as its window does with every right checked: a new one
+// inserted, an existing one updated.
+void SaveAccountWithEveryRight(const QString& name);
