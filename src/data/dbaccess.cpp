@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -91,6 +92,65 @@ void loadSqlite(sqlite3* db, const QString& sql, TResultSet& resultSet)
     if (rc != SQLITE_DONE)
         throw EDBException(QString::fromUtf8(sqlite3_errmsg(db)), QuerySummary, sql);
     resultSet.Assign(std::move(names), std::move(rows));
+}
+
+// The connection's own libpq session, for reading results directly.
+PGconn* postgresHandle(const QSqlDatabase& db)
+{
+    return *static_cast<PGconn**>(db.driver()->handle().data());
+}
+
+// The texts PostgreSQL sends for these types, read as the SQLite file keeps
+// them: booleans as 1 and 0, times without fractions of a second or zones.
+void appendPostgresValue(TTextRowBuilder& row, Oid type, const char* value, int length)
+{
+    const Oid Boolean = 16;
+    const Oid Time = 1083;
+    const Oid Timestamp = 1114;
+    const Oid TimestampWithZone = 1184;
+    if (type == Boolean)
+        return row.append(value[0] == 't' ? "1" : "0", 1);
+    if (type == Time || type == Timestamp || type == TimestampWithZone) {
+        const QByteArrayView text(value, length);
+        const qsizetype seconds = type == Time ? 8 : 19;
+        return row.append(value, qMin(text.size(), seconds));
+    }
+    row.append(value, length);
+}
+
+// Reads a SELECT through libpq itself: Qt's driver decodes each value with
+// QString::fromUtf8, which drops a leading U+FEFF from a stored text.
+bool loadPostgres(PGconn* connection, const QString& sql, TResultSet& resultSet, QString* failure)
+{
+    PGresult* result = PQexec(connection, sql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK) {
+        *failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        if (failure->isEmpty())
+            *failure = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+        PQclear(result);
+        return false;
+    }
+    const int columns = PQnfields(result);
+    QStringList names;
+    for (int column = 0; column < columns; ++column)
+        names.append(FromUtf8Text(PQfname(result, column)));
+    const int count = PQntuples(result);
+    QVector<TTextRow> rows;
+    rows.reserve(count);
+    TTextRowBuilder row;
+    for (int index = 0; index < count; ++index) {
+        for (int column = 0; column < columns; ++column) {
+            if (PQgetisnull(result, index, column))
+                row.appendNull();
+            else
+                appendPostgresValue(row, PQftype(result, column), PQgetvalue(result, index, column),
+                                    PQgetlength(result, index, column));
+        }
+        rows.append(row.take());
+    }
+    PQclear(result);
+    resultSet.Assign(std::move(names), std::move(rows));
+    return true;
 }
 
 } // namespace
@@ -277,17 +337,12 @@ void TDbAccess::openInto(TResultSet& resultSet, const QString& sql)
     QSqlDatabase db = Connection();
     if (isSqlite(db))
         return loadSqlite(sqliteHandle(db), sql, resultSet);
-    // A query lives no longer than its session: one per attempt.
-    const auto load = [this, &sql, &resultSet] {
-        QSqlQuery query(Connection());
-        query.setForwardOnly(true);
-        if (!query.exec(sql))
-            return errorText(query.lastError());
-        resultSet.Load(query);
-        return QString();
-    };
-    const QString failure = load();
-    if (!failure.isEmpty() && (!reconnectAfterLoss(QuerySummary, sql) || !load().isEmpty()))
+    // The session may change between attempts: take its handle each time.
+    QString failure;
+    QString retryFailure;
+    if (!loadPostgres(postgresHandle(db), sql, resultSet, &failure)
+        && (!reconnectAfterLoss(QuerySummary, sql)
+            || !loadPostgres(postgresHandle(Connection()), sql, resultSet, &retryFailure)))
         throw EDBException(failure, QuerySummary, sql);
 }
 

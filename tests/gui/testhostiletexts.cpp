@@ -100,18 +100,7 @@ private slots:
     void accounts();
 
 private:
-    const QStringList m_texts = corpus();
-
-    // Known fault left open: Qt's PostgreSQL driver decodes values with
-    // QString::fromUtf8, which drops a leading U+FEFF; only reading results
-    // through libpq itself would keep it.
-    static QStringList corpus()
-    {
-        QStringList texts = HostileTexts(CorpusSize);
-        if (CurrentTestEngine() == TestEngine::Postgres)
-            texts.removeIf([](const QString& text) { return text.startsWith(QChar(0xFEFF)); });
-        return texts;
-    }
+    const QStringList m_texts = HostileTexts(CorpusSize);
 };
 
 void TestHostileTexts::customerFieldsSearchAndExport()
@@ -120,7 +109,7 @@ void TestHostileTexts::customerFieldsSearchAndExport()
     for (int field = 1; field <= CustomerFieldCount; ++field)
         titles.insert(field, QStringLiteral("字段%1").arg(field));
     fixture->setTitles(titles);
-    const int category = fixture->addCategory(QStringLiteral("零售"));
+    fixture->addCategory(QStringLiteral("零售"));
 
     QMap<QString, QStringList> customers; // key -> the fourteen texts stored
     for (int first = 0; first < m_texts.size(); first += CustomerFieldCount) {
