@@ -31,8 +31,29 @@
 //   fill_per_row_ms  the "全部提醒" list with one count query per one-time
 //                    reminder for its state, for comparison
 //   fire_ms          the firing query for one minute
+//
+// kesp-bench reliability
+//
+// The long runs of the reliability tests, on SQLite and, when KESP_BENCH_PG
+// names a database with the program's tables that it may empty, on
+// PostgreSQL, summed over both:
+//   faults_injected   statements of the program's batches failed on purpose
+//   faults_partial    of those, batches that left a partial write (goal 0)
+//   kills, kills_damaged  SIGKILLs during large batches, and how many left
+//                     anything but whole batches or a failed integrity check
+//   hostile_texts     texts of the corpus; hostile_fields values checked
+//                     (stored, read back, stored again, searched);
+//                     hostile_altered how many came back different (goal 0)
+//   workstation_ops, workstation_lost  two workstations for a minute on
+//                     PostgreSQL: operations done, and changes lost or extra
+//   outage_max_stall_ms  the longest the event loop did not answer while the
+//                     server was away for a minute and after it came back,
+//                     with the keep-alive every second and a command every
+//                     five; only on the throwaway cluster KESP_TEST_PG names
+//                     (scripts/bench-pg.sh), else -1
 
 #include "bench.h"
+#include "workers.h"
 
 #include "common/exceptionhandler.h"
 #include "common/messages.h"
@@ -47,7 +68,8 @@ namespace {
 int usage()
 {
     QTextStream(stderr) << "usage: kesp-bench customers N [--keep DIR]\n"
-                           "       kesp-bench reminders N\n";
+                           "       kesp-bench reminders N\n"
+                           "       kesp-bench reliability\n";
     return 2;
 }
 
@@ -58,7 +80,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TKespApplication app(argc, argv);
+    // The reliability figures kill and run copies of this program as workers.
+    const int workerExit = RunWorkerIfAsked(argc, argv);
+    if (workerExit >= 0)
+        return workerExit;
     const QStringList args = app.arguments().mid(1);
+    if (args == QStringList{QStringLiteral("reliability")}) {
+        TKespException handler;
+        ExceptionHandler = &handler;
+        MessageTesting::begin();
+        QTemporaryDir temporary;
+        RunReliabilityBench(temporary.path());
+        return 0;
+    }
     if (args.size() < 2)
         return usage();
     bool ok = false;

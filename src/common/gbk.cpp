@@ -34,3 +34,11 @@ QString GbkPrefix(const QString& text, int bytes)
     }
     return prefix;
 }
+
+QString FromUtf8Text(QByteArrayView bytes)
+{
+    static const QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+    if (!bytes.startsWith(ByteOrderMark))
+        return QString::fromUtf8(bytes);
+    return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(ByteOrderMark.size()));
+}

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
@@ -32,16 +35,22 @@ TIniFile::TIniFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    QString text = FromGbk(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // A file saved by an editor that marks its encoding (UTF-8 or UTF-16 with
+    // a byte-order mark) is read in that encoding; any other is GBK text.
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    QString text = marked ? QStringDecoder(*marked).decode(bytes) : FromGbk(bytes);
+    // Line ends of any system, mixed as an edited file may have them.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_lines = text.split(QLatin1Char('\n'));
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast();
 }
 
-int TIniFile::findSection(const QString& section) const
+int TIniFile::findSection(const QString& section, int from) const
 {
-    for (int i = 0; i < m_lines.size(); ++i) {
+    for (int i = from; i < m_lines.size(); ++i) {
         if (isSectionLine(m_lines[i]) && sectionName(m_lines[i]).compare(section, Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -58,17 +67,19 @@ int TIniFile::findKey(int sectionLine, const QString& key) const
     return -1;
 }
 
+// A section written twice is read as one: the first of its lines with the key counts.
 bool TIniFile::readRaw(const QString& section, const QString& key, QString* value) const
 {
-    const int sectionLine = findSection(section);
-    if (sectionLine < 0)
-        return false;
-    const int keyLine = findKey(sectionLine, key);
-    if (keyLine < 0)
-        return false;
-    const QString& line = m_lines[keyLine];
-    *value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
-    return true;
+    for (int sectionLine = findSection(section); sectionLine >= 0;
+         sectionLine = findSection(section, sectionLine + 1)) {
+        const int keyLine = findKey(sectionLine, key);
+        if (keyLine < 0)
+            continue;
+        const QString& line = m_lines[keyLine];
+        *value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+        return true;
+    }
+    return false;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const

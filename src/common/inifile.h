@@ -27,8 +27,8 @@ public:
     QString fileName() const { return m_fileName; }
 
 private:
-    // Index of the section's header line, or -1.
-    int findSection(const QString& section) const;
+    // Index of the section's first header line at or after line from, or -1.
+    int findSection(const QString& section, int from = 0) const;
     // Index of the key's line within the section starting at sectionLine, or -1.
     int findKey(int sectionLine, const QString& key) const;
     bool readRaw(const QString& section, const QString& key, QString* value) const;

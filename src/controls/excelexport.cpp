@@ -56,14 +56,18 @@ CutCells writeXls(const TKespStringGrid* grid, const QString& fileName)
     QVector<QStringList> rows;
     rows.reserve(grid->RowCount());
     QVector<int> widths(grid->ColCount() - 1, 0);
+    CutCells cut;
     for (int row = 0; row < grid->RowCount(); ++row) {
         QStringList texts = exportedTexts(grid, row);
-        for (int col = 0; col < texts.size(); ++col)
+        for (int col = 0; col < texts.size(); ++col) {
+            if (CutToCell(texts[col]))
+                cut.add(row, col);
             widths[col] = qMax(widths[col], textWidth(texts.at(col)));
+        }
         rows.append(std::move(texts));
     }
     WriteXlsFile(fileName, SheetName, rows, widths);
-    return CutCells();
+    return cut;
 }
 
 // The .xlsx sheet is streamed row by row, its columns as wide as the grid's.
@@ -76,12 +80,16 @@ CutCells writeXlsx(const TKespStringGrid* grid, const QString& fileName)
         fileName, SheetName, grid->RowCount(), [grid](int row) { return exportedTexts(grid, row); }, pixels);
 }
 
+// "第 2 行第 3 列、…": where texts were cut, as the spreadsheet numbers its cells.
 QString cutNote(const CutCells& cut)
 {
-    return QStringLiteral("\n有 %1 个单元格的文字超过了 Excel 每个单元格最多 %2 个字符的限制，超出的部分没有导出"
-                          "（第一个在第 %3 行第 %4 列）。")
-        .arg(QString::number(cut.count), QString::number(XlsxCellTextLimit), QString::number(cut.firstRow),
-             QString::number(cut.firstColumn));
+    QString note =
+        QStringLiteral("\n有 %1 个单元格的文字超过了 Excel 单元格最多 %2 个字符的限制，只导出了前 %2 个字符：")
+            .arg(QString::number(cut.count), QString::number(XlsxCellTextLimit));
+    note += cut.named.join(QStringLiteral("、"));
+    if (cut.count > cut.named.size())
+        note += QStringLiteral("等");
+    return note;
 }
 
 } // namespace

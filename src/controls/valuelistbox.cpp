@@ -1,10 +1,9 @@
 #include "valuelistbox.h"
 
+#include "common/textinput.h"
 #include "valuelist.h"
 
 #include <QLineEdit>
-
-#include <limits>
 
 TValueListBox::TValueListBox(const QString& key, QWidget* parent)
     : QComboBox(parent)
@@ -12,7 +11,7 @@ TValueListBox::TValueListBox(const QString& key, QWidget* parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    HoldAnyLength(lineEdit());
 }
 
 void TValueListBox::showPopup()

@@ -24,15 +24,6 @@ QString libraryError(lxw_error error)
     return QString::fromUtf8(lxw_strerror(error));
 }
 
-// The text as far as a cell holds it, never ending inside a surrogate pair.
-QString fitted(const QString& text)
-{
-    QString cut = text.left(XlsxCellTextLimit);
-    if (cut.back().isHighSurrogate())
-        cut.chop(1);
-    return cut;
-}
-
 class Workbook
 {
 public:
@@ -94,6 +85,21 @@ private:
 
 } // namespace
 
+void CutCells::add(int row, int column)
+{
+    if (count++ < Named)
+        named.append(QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
+}
+
+bool CutToCell(QString& text)
+{
+    if (text.size() <= XlsxCellTextLimit)
+        return false;
+    const bool splitsPair = text.at(XlsxCellTextLimit - 1).isHighSurrogate();
+    text.truncate(splitsPair ? XlsxCellTextLimit - 1 : XlsxCellTextLimit);
+    return true;
+}
+
 CutCells WriteXlsxFile(const QString& fileName, const QString& sheetName, int rowCount,
                        const std::function<QStringList(int row)>& rowTexts, const QVector<int>& columnPixels)
 {
@@ -124,14 +130,10 @@ CutCells WriteXlsxFile(const QString& fileName, const QString& sheetName, int ro
                 const QString& text = texts[c];
                 if (text.isEmpty())
                     continue;
-                if (text.size() <= XlsxCellTextLimit) {
-                    book.write(r, c, text);
-                    continue;
-                }
-                if (cut.count == 0)
-                    cut = {0, r + 1, c + 1};
-                ++cut.count;
-                book.write(r, c, fitted(text));
+                QString fitted = text;
+                if (CutToCell(fitted))
+                    cut.add(r, c);
+                book.write(r, c, fitted);
             }
         }
         book.close();

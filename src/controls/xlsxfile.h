@@ -12,10 +12,18 @@ constexpr int XlsxCellTextLimit = 32767;
 // Texts longer than a spreadsheet cell holds, which the workbook carries cut.
 struct CutCells
 {
+    // The cells named, as the sheet numbers them ("第 2 行第 3 列"), are the first few.
+    static constexpr int Named = 10;
+
     int count = 0;
-    int firstRow = 0; // of the first cut cell, counted from 1 as the sheet shows them
-    int firstColumn = 0;
+    QStringList named;
+
+    void add(int row, int column); // counted from 0
 };
+
+// Cuts a text to what a spreadsheet cell holds, never between the halves of a
+// character outside the BMP; whether it was cut.
+bool CutToCell(QString& text);
 
 // Writes one worksheet of text cells to an .xlsx workbook (libxlsxwriter in
 // constant-memory mode, so only one row is held at a time). rowTexts(r) gives

@@ -20,8 +20,12 @@ struct TCustomerDialect
     // The list's select; %1 takes the field columns. PostgreSQL folds unquoted
     // names to lower case: there the quoted aliases keep the headings as written.
     QString listSelect;
-    // Text search without regard to case.
-    QString likeOperator;
+    // Text search without regard to case: %1 the column, %2 the quoted text or,
+    // where searchByPattern, the quoted like pattern. SQLite refuses a like
+    // pattern over 50,000 bytes, so there the text is looked up with InStr,
+    // letters A to Z folded by lower() as like folds them.
+    QString search;
+    bool searchByPattern;
     // CreateDate has whole seconds. Rows created within the same second keep
     // their insertion order: the rowid in SQLite, the SeqNo counter in PostgreSQL.
     QString listOrder;
@@ -31,7 +35,8 @@ const TCustomerDialect SqliteDialect{
     QStringLiteral("[sGUID]"),
     QStringLiteral("select sGUID,TypeName as 所属类别%1,OperName as 操作账号  "
                    "from Customer a,UserType b where a.TypeID=b.ID "),
-    QStringLiteral("like"),
+    QStringLiteral(" and InStr(lower(%1), lower(%2)) > 0 "),
+    false,
     QStringLiteral(" order by CreateDate ASC,a.rowid"),
 };
 
@@ -39,7 +44,8 @@ const TCustomerDialect PostgresDialect{
     QStringLiteral("sGUID"),
     QStringLiteral("select sGUID as \"sGUID\",TypeName as \"所属类别\"%1,OperName as \"操作账号\"  "
                    "from Customer a,UserType b where a.TypeID=b.ID "),
-    QStringLiteral("ilike"),
+    QStringLiteral(" and %1 ilike %2 escape '!' "),
+    true,
     QStringLiteral(" order by CreateDate ASC,a.SeqNo"),
 };
 
@@ -47,6 +53,9 @@ const TCustomerDialect& dialect()
 {
     return IsServerDatabase() ? PostgresDialect : SqliteDialect;
 }
+
+// The customer list's columns: the key, the category, then the used fields.
+const int FirstFieldColumn = 2;
 
 // Titles become column names as the operator typed them: quoted, so any
 // text works and PostgreSQL keeps its case.
@@ -128,15 +137,18 @@ void TCustomer::FillCustomerList(TKespStringGrid* grid, const QString& typeName,
     if (!typeName.isEmpty())
         sql += QStringLiteral(" and TypeID=%1 ").arg(UserType->GetTypeID(typeName));
     if (fieldIndex >= 0 && fieldIndex < UsedFieldTitles.size() && !searchText.isEmpty()) {
-        sql += QStringLiteral(" and Kesp%1 %2 %3 escape '!' ")
-                   .arg(EntryNumber(UsedFieldTitles.at(fieldIndex)), dialect().likeOperator,
-                        SqlQuoted(containsPattern(searchText)));
+        const QString column = QStringLiteral("Kesp") + EntryNumber(UsedFieldTitles.at(fieldIndex));
+        const TCustomerDialect& engine = dialect();
+        sql += engine.search.arg(column, SqlQuoted(engine.searchByPattern ? containsPattern(searchText) : searchText));
     }
     if (!LoginOper->HasRight(SeeOthersRight))
         sql += QStringLiteral(" and OperName=%1 ").arg(SqlQuoted(LoginOper->OperName));
     sql += dialect().listOrder;
     SQL = sql;
     FillGrid(SQL, grid);
+    // PostgreSQL cuts a column name at 63 bytes: the headings are the titles themselves.
+    for (int index = 0; index < UsedFieldTitles.size(); ++index)
+        grid->SetCell(FirstFieldColumn + index, 0, EntryTitle(UsedFieldTitles.at(index)));
     grid->SetColWidth(0, 0);
 }
 

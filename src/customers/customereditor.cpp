@@ -1,6 +1,7 @@
 #include "customereditor.h"
 
 #include "common/messages.h"
+#include "common/textinput.h"
 #include "controls/valuelistbox.h"
 #include "controls/valuelistwindow.h"
 #include "customer.h"
@@ -100,9 +101,9 @@ void TFormBaseCustomer::createBasicPage(QWidget* page)
     LabGou->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabGou->setBuddy(cbbUserType);
 
-    edt200001 = fieldControl(new QLineEdit, "edt", 1);
+    edt200001 = fieldControl(HoldAnyLength(new QLineEdit), "edt", 1);
     edt200001->setFixedSize(ShortInputWidth, InputHeight);
-    edt200002 = fieldControl(new QLineEdit, "edt", 2);
+    edt200002 = fieldControl(HoldAnyLength(new QLineEdit), "edt", 2);
     edt200002->setFixedSize(ShortInputWidth, InputHeight);
     Lab200001 = fieldLabel(QStringLiteral("会员号码"), 1, edt200001);
     Lab200002 = fieldLabel(QStringLiteral("会员姓名"), 2, edt200002);

@@ -1,6 +1,7 @@
 #include "fieldtitleswindow.h"
 
 #include "common/messages.h"
+#include "common/textinput.h"
 #include "data/dbaccess.h"
 #include "fieldtitles.h"
 
@@ -32,7 +33,7 @@ TFormDIY::TFormDIY(QWidget* parent)
     QWidget* previous = nullptr;
     for (int field = 1; field <= CustomerFieldCount; ++field) {
         const QString number = FieldNumberText(field);
-        auto* edit = new QLineEdit(contentArea());
+        auto* edit = HoldAnyLength(new QLineEdit(contentArea()));
         edit->setObjectName(QStringLiteral("edt") + number);
         edit->setFixedWidth(121);
         auto* label = new QLabel(contentArea());

@@ -1,6 +1,7 @@
 #include "inputboxwindow.h"
 
 #include "common/messages.h"
+#include "common/textinput.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@ TFormInPutBox::TFormInPutBox(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormInPutBox"));
 
-    EdtValues = new QLineEdit(contentArea());
+    EdtValues = HoldAnyLength(new QLineEdit(contentArea()));
     EdtValues->setObjectName(QStringLiteral("EdtValues"));
     EdtValues->setFixedWidth(145);
     LabTitle = new QLabel(QStringLiteral("标题"), contentArea());

@@ -9,7 +9,9 @@ TUserType* UserType = nullptr;
 
 namespace {
 
-const QString SelectTypeNames = QStringLiteral("select TypeName from UserType ");
+// In the order of their identities: PostgreSQL would move a renamed category
+// to the end of an unordered list.
+const QString SelectTypeNames = QStringLiteral("select TypeName from UserType order by ID");
 
 } // namespace
 

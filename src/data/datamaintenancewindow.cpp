@@ -38,6 +38,16 @@ QPushButton* pageButton(const QString& text, const char* name)
 
 } // namespace
 
+// The rights of the removed accounts go too, so a new account of an old
+// name starts with only the rights it is given.
+const QString ClearDataBatch = QStringLiteral("delete from customer"
+                                              "@#@delete from UserType"
+                                              "@#@delete from Alam"
+                                              "@#@delete from DiyRemark"
+                                              "@#@delete from Oper where OperName<>'Admin' "
+                                              "@#@delete from authority where OperName<>'Admin' "
+                                              "@#@update Oper set operPass='' ");
+
 QString SafetyCopyFileName()
 {
     return AppPath + QStringLiteral("tmpData.dat");
@@ -108,15 +118,7 @@ void TFormDataMgr::Button1Click()
     if (!AskYesNo(QStringLiteral("你确定要清除数据吗？你做的操作将无法还原！")))
         return;
     DbBackup(SafetyCopyFileName());
-    // The rights of the removed accounts go too, so a new account of an old
-    // name starts with only the rights it is given.
-    DbExecute(QStringLiteral("delete from customer"
-                             "@#@delete from UserType"
-                             "@#@delete from Alam"
-                             "@#@delete from DiyRemark"
-                             "@#@delete from Oper where OperName<>'Admin' "
-                             "@#@delete from authority where OperName<>'Admin' "
-                             "@#@update Oper set operPass='' "));
+    DbExecute(ClearDataBatch);
     WriteAppLog(QStringLiteral("系统初始化！"));
     ShowInfo(QStringLiteral("清除成功,请重启软件!"));
     m_cleared = true;

@@ -38,3 +38,8 @@ bool ShowDataMaintenance();
 
 // The copy of the database that restoring and clearing make first.
 QString SafetyCopyFileName();
+
+// The statement batch that clears the business data: every customer,
+// category, reminder and value list, every account but "Admin" with its
+// rights, and every password.
+extern const QString ClearDataBatch;

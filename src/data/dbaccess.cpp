@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/exceptions.h"
+#include "common/gbk.h"
 #include "common/globals.h"
 #include "common/inifile.h"
 #include "common/messages.h"
@@ -21,7 +22,11 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <utility>
 
 TDbAccess* DbAccess = nullptr;
 
@@ -32,6 +37,7 @@ namespace {
 const QString QuerySummary = QStringLiteral("数据库查询错误,请检查!");
 const QString BatchSummary = QStringLiteral("数据库操作失败！");
 const QString Separator = QStringLiteral("@#@");
+const int MaxReconnectDelay = 30000;
 
 QString localDatabaseFile()
 {
@@ -68,7 +74,7 @@ void loadSqlite(sqlite3* db, const QString& sql, TResultSet& resultSet)
     const int columns = sqlite3_column_count(statement);
     QStringList names;
     for (int column = 0; column < columns; ++column)
-        names.append(QString::fromUtf8(sqlite3_column_name(statement, column)));
+        names.append(FromUtf8Text(sqlite3_column_name(statement, column)));
     QVector<TTextRow> rows;
     TTextRowBuilder row;
     int rc;
@@ -86,6 +92,65 @@ void loadSqlite(sqlite3* db, const QString& sql, TResultSet& resultSet)
     if (rc != SQLITE_DONE)
         throw EDBException(QString::fromUtf8(sqlite3_errmsg(db)), QuerySummary, sql);
     resultSet.Assign(std::move(names), std::move(rows));
+}
+
+// The connection's own libpq session, for reading results directly.
+PGconn* postgresHandle(const QSqlDatabase& db)
+{
+    return *static_cast<PGconn**>(db.driver()->handle().data());
+}
+
+// The texts PostgreSQL sends for these types, read as the SQLite file keeps
+// them: booleans as 1 and 0, times without fractions of a second or zones.
+void appendPostgresValue(TTextRowBuilder& row, Oid type, const char* value, int length)
+{
+    const Oid Boolean = 16;
+    const Oid Time = 1083;
+    const Oid Timestamp = 1114;
+    const Oid TimestampWithZone = 1184;
+    if (type == Boolean)
+        return row.append(value[0] == 't' ? "1" : "0", 1);
+    if (type == Time || type == Timestamp || type == TimestampWithZone) {
+        const QByteArrayView text(value, length);
+        const qsizetype seconds = type == Time ? 8 : 19;
+        return row.append(value, qMin(text.size(), seconds));
+    }
+    row.append(value, length);
+}
+
+// Reads a SELECT through libpq itself: Qt's driver decodes each value with
+// QString::fromUtf8, which drops a leading U+FEFF from a stored text.
+bool loadPostgres(PGconn* connection, const QString& sql, TResultSet& resultSet, QString* failure)
+{
+    PGresult* result = PQexec(connection, sql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK) {
+        *failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        if (failure->isEmpty())
+            *failure = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+        PQclear(result);
+        return false;
+    }
+    const int columns = PQnfields(result);
+    QStringList names;
+    for (int column = 0; column < columns; ++column)
+        names.append(FromUtf8Text(PQfname(result, column)));
+    const int count = PQntuples(result);
+    QVector<TTextRow> rows;
+    rows.reserve(count);
+    TTextRowBuilder row;
+    for (int index = 0; index < count; ++index) {
+        for (int column = 0; column < columns; ++column) {
+            if (PQgetisnull(result, index, column))
+                row.appendNull();
+            else
+                appendPostgresValue(row, PQftype(result, column), PQgetvalue(result, index, column),
+                                    PQgetlength(result, index, column));
+        }
+        rows.append(row.take());
+    }
+    PQclear(result);
+    resultSet.Assign(std::move(names), std::move(rows));
+    return true;
 }
 
 } // namespace
@@ -162,7 +227,9 @@ bool TDbAccess::configure(QString* failure)
         db.setPassword(settings.Password);
         db.setPort(settings.Port);
     }
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kesp"));
+    // The window waits for a connection attempt: keep it short (libpq's
+    // shortest), since the keep-alive retries while the server is away.
+    db.setConnectOptions(QStringLiteral("connect_timeout=2;application_name=kesp"));
     return true;
 }
 
@@ -263,11 +330,30 @@ void TDbAccess::openInto(TResultSet& resultSet, const QString& sql)
     QSqlDatabase db = Connection();
     if (isSqlite(db))
         return loadSqlite(sqliteHandle(db), sql, resultSet);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(sql))
-        throw EDBException(errorText(query.lastError()), QuerySummary, sql);
-    resultSet.Load(query);
+    // The session may change between attempts: take its handle each time.
+    QString failure;
+    QString retryFailure;
+    if (!loadPostgres(postgresHandle(db), sql, resultSet, &failure)
+        && (!reconnectAfterLoss(QuerySummary, sql)
+            || !loadPostgres(postgresHandle(Connection()), sql, resultSet, &retryFailure)))
+        throw EDBException(failure, QuerySummary, sql);
+}
+
+// A server that went away and came back has closed this session while the
+// connection still looks open: when even a probe fails, open a new session,
+// so the command that found out runs again instead of failing until restart.
+// Raises the command's own failure when the server is still away.
+bool TDbAccess::reconnectAfterLoss(const QString& summary, const QString& sql)
+{
+    QSqlDatabase db = Connection();
+    if (isSqlite(db) || QSqlQuery(db).exec(QStringLiteral("select 1")))
+        return false;
+    db.close();
+    QString failure;
+    if (!open(&failure))
+        throw EDBException(failure, summary, sql);
+    m_reconnectDelay = 0;
+    return true;
 }
 
 void TDbAccess::OpenQuery(const QString& sql)
@@ -299,27 +385,51 @@ void TDbAccess::ExecuteBatch(const QString& batch)
         bool& busy;
     } busyFlag(Busy);
 
+    const int faultyStatement = std::exchange(m_faultyStatement, 0);
+    m_injectedFaultFired = false;
     ensureOpen(BatchSummary, batch);
+    const QString failure = runBatch(batch, faultyStatement);
+    if (failure.isEmpty())
+        return;
+    // Nothing of a batch on a lost session was committed: run it once more
+    // on a new one.
+    if (m_injectedFaultFired || !reconnectAfterLoss(BatchSummary, batch) || !runBatch(batch, 0).isEmpty())
+        throw EDBException(failure, BatchSummary, batch);
+}
+
+// Runs the batch in one transaction; the failure, rolled back, or empty.
+QString TDbAccess::runBatch(const QString& batch, int faultyStatement)
+{
     QSqlDatabase db = Connection();
     if (!db.transaction())
-        throw EDBException(errorText(db.lastError()), BatchSummary, batch);
+        return errorText(db.lastError());
     QSqlQuery query(db);
+    int statement = 0;
     for (const QString& piece : SplitBatch(batch)) {
         if (piece.trimmed().isEmpty())
             continue;
-        if (!query.exec(piece)) {
-            const QString failure = errorText(query.lastError());
+        const bool ran = query.exec(piece);
+        m_injectedFaultFired = ++statement == faultyStatement;
+        if (!ran || m_injectedFaultFired) {
+            const QString failure =
+                ran ? QStringLiteral("第 %1 条语句的注入故障").arg(statement) : errorText(query.lastError());
             query.finish();
             db.rollback();
-            throw EDBException(failure, BatchSummary, batch);
+            return failure;
         }
     }
     query.finish();
     if (!db.commit()) {
         const QString failure = errorText(db.lastError());
         db.rollback();
-        throw EDBException(failure, BatchSummary, batch);
+        return failure;
     }
+    return QString();
+}
+
+void TDbAccess::InjectStatementFault(int statement)
+{
+    m_faultyStatement = statement;
 }
 
 void TDbAccess::KeepAlive()
@@ -332,11 +442,21 @@ void TDbAccess::KeepAlive()
         QSqlQuery probe(db);
         alive = probe.exec(QStringLiteral("Select GetDate()"));
     }
-    if (!alive && m_configured) {
-        db.close();
-        QString ignored;
-        open(&ignored);
+    if (alive || !m_configured)
+        return;
+    // While the server is away, each failed attempt doubles the wait before
+    // the next (up to half a minute), so the window is not kept waiting on
+    // every tick.
+    if (m_reconnectDelay > 0 && !m_nextReconnect.hasExpired())
+        return;
+    db.close();
+    QString ignored;
+    if (open(&ignored)) {
+        m_reconnectDelay = 0;
+        return;
     }
+    m_reconnectDelay = qBound(1000, m_reconnectDelay * 2, MaxReconnectDelay);
+    m_nextReconnect.setRemainingTime(m_reconnectDelay);
 }
 
 bool TDbAccess::ResolveHost(const QString& hostName, QString* address)
@@ -394,6 +514,17 @@ bool copyFileOver(const QString& source, const QString& target, QString* failure
     return true;
 }
 
+// Whether two names lead to one file: through a symbolic or a hard link, or
+// a path spelt another way ("./data.dat").
+bool isSameFile(const QString& first, const QString& second)
+{
+    struct stat firstStatus;
+    struct stat secondStatus;
+    return ::stat(QFile::encodeName(first).constData(), &firstStatus) == 0
+        && ::stat(QFile::encodeName(second).constData(), &secondStatus) == 0
+        && firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+}
+
 // Whether the file opens, read-only, as an SQLite database holding every
 // table of this program.
 bool isProgramDatabase(const QString& fileName)
@@ -422,6 +553,11 @@ void TDbAccess::Backup(const QString& target)
 {
     if (DbMode != 1)
         return;
+    // A copy renamed over the open database would leave the connection
+    // writing to a file that no longer has a name.
+    if (isSameFile(target, localDatabaseFile()))
+        throw EDBException(fileFailure(target, QStringLiteral("这是正在使用的数据库文件，不能备份到它上面")),
+                           BackupSummary, QString());
     QString failure;
     if (!copyFileOver(localDatabaseFile(), target, &failure))
         throw EDBException(failure, BackupSummary, QString());

@@ -2,6 +2,7 @@
 
 #include "resultset.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,13 @@ public:
 
     QSqlDatabase Connection() const;
 
+    // Test seam: the next batch fails at its statement-th non-blank statement,
+    // after running it, so the rollback has as much as possible to undo. The
+    // fault is spent by that batch whether or not it has so many statements.
+    void InjectStatementFault(int statement);
+    // Whether the last batch failed by an injected fault.
+    bool InjectedFaultFired() const { return m_injectedFaultFired; }
+
     TResultSet QueryData;
     TResultSet TimerData;
     bool Busy = false;
@@ -70,11 +78,18 @@ private:
     // operation's own EDBException when that fails.
     void ensureOpen(const QString& summary, const QString& sql);
     void openInto(TResultSet& resultSet, const QString& sql);
+    QString runBatch(const QString& batch, int faultyStatement);
+    bool reconnectAfterLoss(const QString& summary, const QString& sql);
     void copyClockToSession();
 
     QString m_connectionName;
     bool m_configured = false;
     int m_clockListener = 0;
+    int m_faultyStatement = 0;
+    // The keep-alive's wait before its next attempt to reach a lost server.
+    int m_reconnectDelay = 0;
+    QDeadlineTimer m_nextReconnect;
+    bool m_injectedFaultFired = false;
 };
 
 extern TDbAccess* DbAccess;

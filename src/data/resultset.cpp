@@ -2,38 +2,7 @@
 
 #include "common/exceptions.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QVariant>
-
 #include <utility>
-
-namespace {
-
-// Dates and times read as the texts the SQLite file keeps, so both engines
-// give the operator the same look.
-QString cellText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default: {
-        QString text = value.toString();
-        // Empty text read from the database is not NULL.
-        return text.isNull() ? QString(QLatin1String("")) : text;
-    }
-    }
-}
-
-} // namespace
 
 int TField::AsInteger() const
 {
@@ -67,21 +36,6 @@ TField TResultSet::FieldByName(const QString& name) const
             return Fields(column);
     }
     throw Exception(QStringLiteral("查询结果中没有字段 %1").arg(name));
-}
-
-void TResultSet::Load(QSqlQuery& query)
-{
-    Close();
-    const QSqlRecord record = query.record();
-    const int columns = record.count();
-    for (int column = 0; column < columns; ++column)
-        m_names.append(record.fieldName(column));
-    TTextRowBuilder row;
-    while (query.next()) {
-        for (int column = 0; column < columns; ++column)
-            row.append(cellText(query.value(column)));
-        m_rows.append(row.take());
-    }
 }
 
 void TResultSet::Assign(QStringList names, QVector<TTextRow> rows)

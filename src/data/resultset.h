@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QVector>
 
-class QSqlQuery;
-
 // One column of the current row. NULL reads as empty text and as 0.
 class TField
 {
@@ -46,7 +44,6 @@ public:
     // The text of any cell, for fillers that walk the whole result.
     QString Cell(int row, int column) const { return m_rows.at(row).text(column); }
 
-    void Load(QSqlQuery& query);
     // Takes the column names and the rows.
     void Assign(QStringList names, QVector<TTextRow> rows);
     // Hands the rows over; the result keeps its columns and has no rows

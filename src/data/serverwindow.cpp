@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/namedcontrols.h"
 #include "common/scramble.h"
+#include "common/textinput.h"
 #include "dbaccess.h"
 
 #include <QCheckBox>
@@ -39,9 +40,9 @@ TFormServer::TFormServer(QWidget* parent)
     RadioButton1->setAutoExclusive(false);
     RadioButton2->setAutoExclusive(false);
     RadioButton1->setChecked(true);
-    EditUser = named(new QLineEdit(QStringLiteral("sa")), "EditUser");
+    EditUser = named(HoldAnyLength(new QLineEdit(QStringLiteral("sa"))), "EditUser");
     EditUser->setEnabled(false);
-    EditPwd = named(new QLineEdit, "EditPwd");
+    EditPwd = named(HoldAnyLength(new QLineEdit), "EditPwd");
     EditPwd->setEchoMode(QLineEdit::Password);
     EditPwd->setEnabled(false);
     auto* groupLayout = new QVBoxLayout(group);
@@ -53,8 +54,8 @@ TFormServer::TFormServer(QWidget* parent)
     groupLayout->addLayout(credentials);
 
     CWWW = named(new QCheckBox(QStringLiteral("使用域名解析")), "CWWW");
-    EditServer = named(new QLineEdit(QStringLiteral("(Local)")), "EditServer");
-    EditDB = named(new QLineEdit(QStringLiteral("Dravlok")), "EditDB");
+    EditServer = named(HoldAnyLength(new QLineEdit(QStringLiteral("(Local)"))), "EditServer");
+    EditDB = named(HoldAnyLength(new QLineEdit(QStringLiteral("Dravlok"))), "EditDB");
     LabWWW = buddyLabel(QStringLiteral("服务器:"), EditServer, "LabWWW");
     auto* place = new QFormLayout;
     place->addRow(LabWWW, EditServer);

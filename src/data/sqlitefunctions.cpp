@@ -1,6 +1,7 @@
 #include "sqlitefunctions.h"
 
 #include "common/clock.h"
+#include "common/gbk.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,7 +15,7 @@ namespace {
 QString argText(sqlite3_value* value)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : QString();
+    return text ? FromUtf8Text(QByteArrayView(text, sqlite3_value_bytes(value))) : QString();
 }
 
 void resultText(sqlite3_context* context, const QString& text)

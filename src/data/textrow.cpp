@@ -1,5 +1,7 @@
 #include "textrow.h"
 
+#include "common/gbk.h"
+
 #include <cstring>
 
 namespace {
@@ -77,7 +79,7 @@ QString TTextRow::text(int column) const
 {
     if (column < 0 || column >= size() || isNull(column))
         return QString();
-    return QString::fromUtf8(bytes(column)); // empty, not null
+    return FromUtf8Text(bytes(column)); // empty, not null
 }
 
 QStringList TTextRow::texts() const

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/namedcontrols.h"
+#include "common/textinput.h"
 #include "common/waitingpanel.h"
 #include "controls/excelexport.h"
 #include "controls/stringgrid.h"
@@ -105,6 +106,14 @@ public:
         // The tree's image list: the root, a category, a selected category.
         , il1{untinted(customersImage()), untinted(folderImage(false)), untinted(folderImage(true))}
     {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            HoldAnyLength(edit);
+        return editor;
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
@@ -231,7 +240,7 @@ QWidget* TCustomerPage::createCustomerColumn()
 
     cbbQuery = named(new QComboBox, "cbbQuery");
     cbbQuery->setMinimumWidth(121);
-    edtQuery = named(new QLineEdit, "edtQuery");
+    edtQuery = named(HoldAnyLength(new QLineEdit), "edtQuery");
     edtQuery->setMinimumWidth(160);
     btnQuery = commandButton(QStringLiteral("查询"), "btnQuery", &TCustomerPage::btnQueryClick);
     connect(edtQuery, &QLineEdit::returnPressed, this, &TCustomerPage::btnQueryClick);

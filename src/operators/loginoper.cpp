@@ -10,14 +10,14 @@ const QString SeeOthersRight = QStringLiteral("允许查看其它登录账号数
 void TLoginOper::ListNames(QStringList& names)
 {
     names.clear();
-    DbAccess->OpenQuery(QStringLiteral("select OperName from Oper"));
+    DbAccess->OpenQuery(QStringLiteral("select OperName from Oper order by OperName"));
     for (TResultSet& data = DbAccess->QueryData; !data.Eof(); data.Next())
         names.append(data.Fields(0).AsString());
 }
 
 void TLoginOper::ListOpers(QTreeWidget* listView)
 {
-    FillListView(QStringLiteral("select OperName,Remark from Oper"), listView);
+    FillListView(QStringLiteral("select OperName,Remark from Oper order by OperName"), listView);
 }
 
 bool TLoginOper::HasRight(const QString& right) const

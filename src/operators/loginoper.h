@@ -15,6 +15,8 @@ extern const QString SeeOthersRight;
 class TLoginOper
 {
 public:
+    // Both by account name, the table's key, so an edited account keeps its
+    // place on PostgreSQL as on SQLite.
     void ListNames(QStringList& names);
     void ListOpers(QTreeWidget* listView);
     bool HasRight(const QString& right) const;

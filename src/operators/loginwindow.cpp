@@ -1,6 +1,7 @@
 #include "loginwindow.h"
 
 #include "common/messages.h"
+#include "common/textinput.h"
 #include "data/dbaccess.h"
 #include "data/serverwindow.h"
 #include "loginoper.h"
@@ -64,7 +65,7 @@ TFormLogin::TFormLogin(QWidget* parent)
     cbbUserID = new QComboBox;
     cbbUserID->setObjectName(QStringLiteral("cbbUserID"));
     cbbUserID->setFixedWidth(121);
-    edtPass = new QLineEdit;
+    edtPass = HoldAnyLength(new QLineEdit);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtPass->setEchoMode(QLineEdit::Password);
     edtPass->setFixedWidth(121);

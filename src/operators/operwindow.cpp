@@ -1,6 +1,7 @@
 #include "operwindow.h"
 
 #include "common/exceptions.h"
+#include "common/textinput.h"
 #include "controls/checktreeview.h"
 #include "data/dbaccess.h"
 #include "loginoper.h"
@@ -18,7 +19,7 @@ namespace {
 
 QLineEdit* namedEdit(const char* name, QLineEdit::EchoMode echoMode = QLineEdit::Normal)
 {
-    auto* edit = new QLineEdit;
+    auto* edit = HoldAnyLength(new QLineEdit);
     edit->setObjectName(QLatin1String(name));
     edit->setEchoMode(echoMode);
     return edit;

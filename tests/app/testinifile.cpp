@@ -17,6 +17,8 @@ private slots:
     void init();
     void reads_data();
     void reads();
+    void readsWhatADamagedFileHolds_data();
+    void readsWhatADamagedFileHolds();
     void missingFileGivesDefaults();
     void lowerCaseFileNameIsTheSameFile();
     void writesInPlaceAndKeepsOtherLines();
@@ -82,6 +84,39 @@ void TestIniFile::reads()
     const TIniFile ini(ConfigFileName());
     QCOMPARE(ini.ReadString(QStringLiteral("Database"), key, QStringLiteral("default")), text);
     QCOMPARE(ini.ReadInteger(QStringLiteral("Database"), key, 7), integer);
+}
+
+// A hand-edited or damaged file is read as far as it is readable.
+void TestIniFile::readsWhatADamagedFileHolds_data()
+{
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray body = ToGbk(QStringLiteral("[Database]\r\nDatabase=客户库\r\nPort=5433\r\n"));
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF" + QStringLiteral("[Database]\nDatabase=客户库\nPort=5433\n").toUtf8());
+    const QString utf16 = QStringLiteral("\uFEFF[Database]\r\nDatabase=客户库\r\nPort=5433");
+    QTest::newRow("UTF-16 with a byte-order mark")
+        << QByteArray(reinterpret_cast<const char*>(utf16.utf16()), 2 * utf16.size());
+    QTest::newRow("lines ended by CR, LF and both")
+        << ToGbk(QStringLiteral("[Config]\rDB=2\n[Database]\rDatabase=客户库\r\nPort=5433"));
+    QTest::newRow("garbage bytes around the lines")
+        << QByteArray("\x00\xFF\xFE\x81garbage\n") + body + QByteArray("\xFF\x00\x81\n[\n=\n");
+    QTest::newRow("a very long line first") << QByteArray(4 << 20, 'x') + "\n" + body;
+    QTest::newRow("the section twice, keys in both")
+        << ToGbk(QStringLiteral("[Database]\r\nDatabase=客户库\r\n[Config]\r\nDB=2\r\n[DATABASE]\r\nPort=5433\r\n"
+                                "Database=第二个\r\n"));
+    // clang-format on
+}
+
+void TestIniFile::readsWhatADamagedFileHolds()
+{
+    QFETCH(QByteArray, content);
+    writeFile(QStringLiteral("Config.ini"), content);
+    const TIniFile ini(ConfigFileName());
+    QCOMPARE(ini.ReadString(QStringLiteral("Database"), QStringLiteral("Database"), QString()),
+             QStringLiteral("客户库"));
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Database"), QStringLiteral("Port"), 0), 5433);
 }
 
 void TestIniFile::missingFileGivesDefaults()

@@ -49,6 +49,8 @@ void TestQtTranslations::cleanup()
 
 void TestQtTranslations::questionBoxSpeaksChinese_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("yes");
     QTest::addColumn<QString>("no");
@@ -56,6 +58,7 @@ void TestQtTranslations::questionBoxSpeaksChinese_data()
                                        << "否";
     QTest::newRow("no translations") << false << "Yes"
                                      << "No";
+    // clang-format on
 }
 
 void TestQtTranslations::questionBoxSpeaksChinese()

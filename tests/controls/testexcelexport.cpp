@@ -187,6 +187,35 @@ private slots:
         QCOMPARE(shown.first().text, successMessage(fileName));
     }
 
+    // A cell holds 32,767 characters: longer texts are cut there, never
+    // between the halves of a character outside the BMP, the file stays
+    // readable and the operator is told which cells were cut.
+    void textsLongerThanACellAreCutAndNamed()
+    {
+        const QString fits(32767, QChar(0x5BA2));
+        const QString cutPlain = QString(32767, QLatin1Char('a')) + QStringLiteral("tail");
+        const QString cutInsidePair = QString(32766, QLatin1Char('b')) + QStringLiteral("😀😀");
+        const QVector<QStringList> rows{
+            {"sGUID", "名称", "备注"}, {"G1", fits, cutPlain}, {"G2", cutInsidePair, QStringLiteral("短")}};
+        TKespStringGrid grid;
+        fill(grid, rows);
+        const QString fileName = m_dir.filePath(QStringLiteral("长.xls"));
+        MessageTesting::setNextFileName(fileName);
+
+        ExportToExcel(&grid);
+
+        const QVector<QStringList> expected{
+            {"名称", "备注"}, {fits, cutPlain.left(32767)}, {QString(32766, QLatin1Char('b')), QStringLiteral("短")}};
+        QCOMPARE(readXls(fileName).rows, expected);
+        const QList<MessageTesting::ShownMessage> shown = MessageTesting::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().caption, QStringLiteral("提示"));
+        QVERIFY2(shown.first().text.startsWith(successMessage(fileName) + QLatin1Char('\n')),
+                 qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.endsWith(QStringLiteral("：第 2 行第 2 列、第 3 行第 1 列")),
+                 qPrintable(shown.first().text));
+    }
+
     void exportsTenThousandRows()
     {
         QVector<QStringList> rows{{"sGUID", "编号", "姓名"}};
@@ -334,6 +363,8 @@ private slots:
 
     void failureWritesNothing_data()
     {
+        // Rows as a table: one case a line, its values in columns.
+        // clang-format off
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("messageStart");
@@ -348,6 +379,7 @@ private slots:
         QTest::newRow("folder missing, workbook") << "没有的文件夹/客户.xlsx"
                                                   << "错误"
                                                   << "操作Excel时出现错误,导出数据失败!";
+        // clang-format on
     }
 
     void failureWritesNothing()

@@ -103,6 +103,7 @@ private slots:
     void newCustomerNeedsACategory();
     void everyFieldIsStoredAsTypedAndShownAgain();
     void modifyKeepsHiddenFields();
+    void confirmingWithoutAChangeKeepsLongTexts();
     void valueListsReloadWhenTheListOpens();
     void failedSaveKeepsTheWindowOpen();
     void modifyWindowListsTheCustomersReminders();
@@ -269,6 +270,23 @@ void TestCustomerEditor::everyFieldIsStoredAsTypedAndShownAgain()
     });
     QCOMPARE(ShowModCustomer(guid), 2);
     QCOMPARE(shown, typed);
+}
+
+// Texts longer than a line input holds by default (32,767 characters) come
+// back whole from an editor confirmed without a change, shown or hidden.
+void TestCustomerEditor::confirmingWithoutAChangeKeepsLongTexts()
+{
+    fixture->setTitles({{1, QStringLiteral("号码")}, {2, QStringLiteral("姓名")}, {3, QStringLiteral("电话")}});
+    const int retail = fixture->addCategory(QStringLiteral("零售"));
+    QMap<int, QString> fields;
+    for (int field = 1; field <= CustomerFieldCount; ++field)
+        fields.insert(field, QString(40000 + field, QChar(0x4E00 + field)) + QStringLiteral("😀 "));
+    const QString guid = fixture->addCustomer(retail, fields);
+    const QStringList before = storedCustomer(guid);
+
+    DriveNextModal([](QDialog* dialog) { ClickOK(dialog); });
+    QCOMPARE(ShowModCustomer(guid), 1);
+    QCOMPARE(storedCustomer(guid), before);
 }
 
 // A field without a title is hidden and saved with the value it had.

@@ -18,6 +18,7 @@ private slots:
     void deleteRefusedWhileCustomersUseCategory();
     void lookUpEdgeCases();
     void renameToAnotherCategorysName();
+    void renamedCategoryKeepsItsPlace();
     void namesAndTreeKeepBlankNamesApart();
     void treeWithoutCategoriesHoldsOnlyRoot();
 
@@ -102,6 +103,26 @@ void TestUserType::renameToAnotherCategorysName()
     QCOMPARE(UserType->TypeName, QStringLiteral("甲"));
     QCOMPARE(UserType->GetTypeID(QStringLiteral("甲")), first);
     QCOMPARE(categoryCount(), 2);
+}
+
+void TestUserType::renamedCategoryKeepsItsPlace()
+{
+    fixture->addCategory(QStringLiteral("甲"));
+    const int second = fixture->addCategory(QStringLiteral("乙"));
+    fixture->addCategory(QStringLiteral("丙"));
+    UserType->TypeName = QStringLiteral("乙二");
+    UserType->RenameType(QString::number(second));
+
+    const QStringList order{QStringLiteral("甲"), QStringLiteral("乙二"), QStringLiteral("丙")};
+    QStringList names;
+    UserType->GetTypeNames(names);
+    QCOMPARE(names, order);
+    QTreeWidget tree;
+    UserType->FillTypeTree(&tree);
+    QStringList nodes;
+    for (int i = 0; i < tree.topLevelItem(0)->childCount(); ++i)
+        nodes.append(tree.topLevelItem(0)->child(i)->text(0));
+    QCOMPARE(nodes, order);
 }
 
 void TestUserType::namesAndTreeKeepBlankNamesApart()

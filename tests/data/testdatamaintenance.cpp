@@ -23,6 +23,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const LocalFileOnly = "backup and restore copy the local database file";
@@ -110,6 +114,9 @@ private slots:
     void backupCopiesTheDatabase_data();
     void backupCopiesTheDatabase();
     void failedBackupShowsNoSuccess();
+    void backupOntoAFullDiskKeepsTheOldBackup();
+    void backupNeverWritesOverTheDatabaseInUse_data();
+    void backupNeverWritesOverTheDatabaseInUse();
     void restoreReplacesTheDatabase();
     void restoreRefusesAFileThatIsNoDatabase_data();
     void restoreRefusesAFileThatIsNoDatabase();
@@ -211,6 +218,96 @@ void TestDataMaintenance::failedBackupShowsNoSuccess()
     QVERIFY(window.isVisible());
     // File failures carry no SQL text and are not logged.
     QCOMPARE(todaysLog(), QString());
+}
+
+// A disk that fills up during the copy: the limit on the size of a file
+// this process may write stands in for it.
+void TestDataMaintenance::backupOntoAFullDiskKeepsTheOldBackup()
+{
+    if (DbMode != 1)
+        QSKIP(LocalFileOnly);
+    const QString folder = m_db->appDir() + QStringLiteral("/backups/");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray oldBackup("an older backup");
+    writeFile(folder + QStringLiteral("备份.dat"), oldBackup);
+    const QByteArray before = fileBytes(databaseFile());
+    QVERIFY(before.size() > 8192);
+
+    TFormDataMgr window;
+    window.show();
+    MessageTesting::setNextFileName(folder + QStringLiteral("备份"));
+    rlimit unlimited{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit full = unlimited;
+    full.rlim_cur = 8192;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    clickOnPage(&window, "ts1", "btnSave");
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    signal(SIGXFSZ, previousHandler);
+
+    const Shown shown = MessageTesting::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("错误"));
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("数据库备份失败！")), qPrintable(shown[0].text));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("备份.dat")});
+    QCOMPARE(fileBytes(folder + QStringLiteral("备份.dat")), oldBackup);
+    QCOMPARE(fileBytes(databaseFile()), before);
+    QVERIFY(window.isVisible());
+}
+
+void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("the database's own name") << "data"
+                                             << "";
+    QTest::newRow("the same name spelt another way") << "./backups/../data"
+                                                     << "";
+    QTest::newRow("a symbolic link to it") << "link"
+                                           << "symbolic";
+    QTest::newRow("a hard link to it") << "link"
+                                       << "hard";
+}
+
+void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse()
+{
+    if (DbMode != 1)
+        QSKIP(LocalFileOnly);
+    QFETCH(QString, chosen);
+    QFETCH(QString, link);
+    QVERIFY(QDir().mkpath(m_db->appDir() + QStringLiteral("/backups")));
+    const QString linkFile = m_db->appDir() + QStringLiteral("/link.dat");
+    if (link == QLatin1String("symbolic"))
+        QVERIFY(QFile::link(databaseFile(), linkFile));
+    else if (link == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(databaseFile()).constData(), QFile::encodeName(linkFile).constData()), 0);
+    const QByteArray before = fileBytes(databaseFile());
+
+    TFormDataMgr window;
+    window.show();
+    MessageTesting::setNextFileName(m_db->appDir() + QLatin1Char('/') + chosen);
+    clickOnPage(&window, "ts1", "btnSave");
+
+    const Shown shown = MessageTesting::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("错误"));
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("数据库备份失败！")), qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.contains(QStringLiteral("正在使用的数据库文件")), qPrintable(shown[0].text));
+    QVERIFY(window.isVisible());
+    QCOMPARE(fileBytes(databaseFile()), before);
+    // What the program writes next is in the file of that name.
+    DbExecute(QStringLiteral("insert into UserType (TypeName) values ('乙')"));
+    const QString reader = QStringLiteral("backup-check");
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+        file.setDatabaseName(databaseFile());
+        QVERIFY(file.open());
+        QSqlQuery query(QStringLiteral("select count(*) from UserType"), file);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+    }
+    QSqlDatabase::removeDatabase(reader);
 }
 
 void TestDataMaintenance::restoreReplacesTheDatabase()

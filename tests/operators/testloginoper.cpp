@@ -4,6 +4,7 @@
 #include "operators/loginoper.h"
 
 #include <QTest>
+#include <QTreeWidget>
 
 // Logging in and answering rights, on both engines.
 class TestLoginOper : public QObject
@@ -110,8 +111,19 @@ void TestLoginOper::listNames()
 {
     QStringList names{QStringLiteral("stale")};
     m_oper.ListNames(names);
-    QCOMPARE(names.size(), 4);
-    QVERIFY(names.contains(QStringLiteral("Admin")));
+    const QStringList byName{QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("无密码"),
+                             QStringLiteral("王五")};
+    QCOMPARE(names, byName);
+    // An edited account keeps its place in both lists.
+    DbExecute(QStringLiteral("update Oper set Remark='改过' where OperName='Admin'"));
+    m_oper.ListNames(names);
+    QCOMPARE(names, byName);
+    QTreeWidget accounts;
+    m_oper.ListOpers(&accounts);
+    QStringList listed;
+    for (int i = 0; i < accounts.topLevelItemCount(); ++i)
+        listed.append(accounts.topLevelItem(i)->text(0));
+    QCOMPARE(listed, byName);
     DbExecute(QStringLiteral("delete from Oper"));
     m_oper.ListNames(names);
     QVERIFY(names.isEmpty());

@@ -7,10 +7,15 @@
 #include "data/schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <unistd.h>
 
 namespace {
 
@@ -75,15 +80,63 @@ bool execOn(const QString& database, const QString& sql, QString* error)
                 *error = db.lastError().text();
             return false;
         }
-        QSqlQuery query(db);
-        ok = query.exec(sql);
-        if (!ok && error)
-            *error = query.lastError().text();
+        ok = QSqlQuery(db).exec(sql);
+        // A server restarted by a test has cut this session: one new try.
+        if (!ok) {
+            db.close();
+            QSqlQuery retry(db.open() ? db : QSqlDatabase());
+            ok = retry.exec(sql);
+            if (!ok && error)
+                *error = retry.lastError().text();
+        }
     }
     return ok;
 }
 
 } // namespace
+
+namespace {
+
+// Runs pg_ctl on the throwaway cluster (its data directory lies in the socket
+// directory KESP_TEST_PG names), as the cluster's owner.
+bool runPgCtl(const QStringList& args)
+{
+    const QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (versions.isEmpty())
+        return false;
+    const QString pgCtl = QStringLiteral("/usr/lib/postgresql/%1/bin/pg_ctl").arg(versions.last());
+    const QString dataDir = TestDatabase::serverSettings().value(QStringLiteral("host")) + QStringLiteral("/data");
+    QStringList command{pgCtl, QStringLiteral("-D"), dataDir, QStringLiteral("-w")};
+    command += args;
+    if (::geteuid() == 0)
+        command = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + command;
+    QProcess process;
+    process.start(::geteuid() == 0 ? QStringLiteral("runuser") : command.takeFirst(), command);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+bool TestDatabase::stopServer()
+{
+    return runPgCtl({QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+}
+
+bool TestDatabase::startServer()
+{
+    // postmaster.opts holds the command line it was started with: the
+    // program, then "-D" and the directory, then the options to keep.
+    QFile opts(serverSettings().value(QStringLiteral("host")) + QStringLiteral("/data/postmaster.opts"));
+    if (!opts.open(QIODevice::ReadOnly))
+        return false;
+    const QString line = QString::fromLocal8Bit(opts.readAll()).trimmed();
+    const int options = line.indexOf(QLatin1Char('"'), line.indexOf(QLatin1String("\"-D\"")) + 5);
+    const int after = line.indexOf(QLatin1Char(' '), options + 1);
+    const QString kept = after < 0 ? QString() : line.mid(after + 1);
+    QFile serverLog(serverSettings().value(QStringLiteral("host")) + QStringLiteral("/restart.log"));
+    return runPgCtl({QStringLiteral("-l"), serverLog.fileName(), QStringLiteral("-o"), kept, QStringLiteral("start")});
+}
 
 bool TestDatabase::adminExec(const QString& sql, QString* error)
 {

@@ -32,6 +32,10 @@ public:
     // The key=value pairs of KESP_TEST_PG (host, port, user); empty without it.
     static QMap<QString, QString> serverSettings();
     static QString newDatabaseName();
+    // Stops the throwaway server (fast shutdown: sessions are cut) or starts
+    // it again as it was started; false when that failed.
+    static bool stopServer();
+    static bool startServer();
 
 private:
     TestEngine m_engine;

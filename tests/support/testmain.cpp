@@ -1,4 +1,5 @@
 #include "testregistry.h"
+#include "workers.h"
 
 #include "common/exceptionhandler.h"
 #include "common/messages.h"
@@ -42,6 +43,9 @@ TestEngine CurrentTestEngine()
 int main(int argc, char** argv)
 {
     TKespApplication app(argc, argv);
+    const int workerExit = RunWorkerIfAsked(argc, argv);
+    if (workerExit >= 0)
+        return workerExit;
     TKespException handler;
     ExceptionHandler = &handler;
     MessageTesting::begin();

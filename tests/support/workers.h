@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+// Work a test runs in a child process of its own executable, so that it can
+// kill it at any moment or run two side by side on one database. The child
+// opens the database of the application directory the way the program does
+// (data.dat, or the server Config.ini names) and reports on standard output.
+
+// Runs the worker the arguments name when the executable was started as one
+// (its first argument is "--kesp-worker"); returns its exit code, or -1 when
+// the executable was started as a test.
+int RunWorkerIfAsked(int argc, char** argv);
+
+// Starts `kind` on the database in appDir with further arguments.
+std::unique_ptr<QProcess> StartWorker(const QString& kind, const QString& appDir, const QStringList& args = {});
+
+// Batches: runs, in a loop until killed, the program's large batches: a
+// category with a thousand customers, an account saved with every right, and
+// clearing the data. It prints "committed N" after the N-th batch.
+extern const QString BatchesWorker;
+
+// Workstation NAME SECONDS: adds, changes and deletes customers and reminders
+// as the operator NAME at full speed, then prints what must be in the
+// database: "customer GUID FIELD1 FIELD2" and "reminder GUID TITLE" lines,
+// then "ops N". A failed command prints "error MESSAGE" and ends with 1.
+extern const QString WorkstationWorker;
+
+// Whether the database holds only states between whole batches of the
+// batches worker; otherwise what is wrong.
+QString CheckBatchInvariants();
+
+// Every row of every table, as sorted texts: what the database holds.
+QStringList DatabaseRows();
+
+// Saves the account as its window does with every right checked: a new one
+// inserted, an existing one updated.
+void SaveAccountWithEveryRight(const QString& name);
