@@ -116,6 +116,7 @@ private slots:
     void backupNeverWritesOverTheDatabaseInUse_data();
     void backupNeverWritesOverTheDatabaseInUse();
     void restoreReplacesTheDatabase();
+    void restoreFromTheSafetyCopyItself();
     void restoreRefusesAFileThatIsNoDatabase_data();
     void restoreRefusesAFileThatIsNoDatabase();
     void clearingKeepsOnlyAdmin();
@@ -319,6 +320,24 @@ void TestDataMaintenance::restoreReplacesTheDatabase()
     QVERIFY(todaysLog().contains(QStringLiteral("数据恢复！")));
     // The reopened connection speaks the program's dialect again.
     QCOMPARE(DbQueryInteger(QStringLiteral("select IIf(1=1, 7, 0)")), 7);
+}
+
+// The safety copy made before restoring must not replace the file chosen.
+void TestDataMaintenance::restoreFromTheSafetyCopyItself()
+{
+    if (DbMode != 1)
+        QSKIP(LocalFileOnly);
+    DbBackup(SafetyCopyFileName());
+    DbExecute(QStringLiteral("insert into UserType (TypeName) values ('乙')"));
+    const QByteArray beforeRestore = fileBytes(databaseFile());
+
+    TFormDataMgr window;
+    window.show();
+    restoreFrom(&window, SafetyCopyFileName());
+
+    QCOMPARE(TakeShownMessages(), (QStringList{RestoreQuestion, QStringLiteral("提示:数据恢复成功!")}));
+    QCOMPARE(typeNames(), QStringList{QStringLiteral("甲")});
+    QCOMPARE(fileBytes(SafetyCopyFileName()), beforeRestore);
 }
 
 void TestDataMaintenance::restoreRefusesAFileThatIsNoDatabase_data()
