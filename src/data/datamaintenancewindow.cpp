@@ -1,13 +1,18 @@
 #include "datamaintenancewindow.h"
 
 #include "common/applog.h"
+#include "common/exceptions.h"
 #include "common/globals.h"
 #include "common/messages.h"
 #include "dbaccess.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,8 +111,18 @@ void TFormDataMgr::btnAddClick()
     const QString fileName = SelectOpenFile(this, DataFileFilter);
     if (fileName.isEmpty())
         return;
+    // Restoring from the safety copy itself: set it aside first, or the new
+    // safety copy would replace the very file to restore.
+    QTemporaryDir aside;
+    QString source = fileName;
+    if (QFileInfo(fileName).canonicalFilePath() == QFileInfo(SafetyCopyFileName()).canonicalFilePath()) {
+        source = aside.filePath(QStringLiteral("restore.dat"));
+        if (!QFile::copy(fileName, source))
+            throw EDBException(QStringLiteral("%1：无法读取").arg(QDir::toNativeSeparators(fileName)),
+                               QStringLiteral("数据库恢复失败！"), QString());
+    }
     DbBackup(SafetyCopyFileName());
-    DbRestore(fileName);
+    DbRestore(source);
     WriteAppLog(QStringLiteral("数据恢复！"));
     ShowInfo(QStringLiteral("数据恢复成功!"));
     close();

@@ -118,6 +118,7 @@ private slots:
     void backupNeverWritesOverTheDatabaseInUse_data();
     void backupNeverWritesOverTheDatabaseInUse();
     void restoreReplacesTheDatabase();
+    void restoreFromTheSafetyCopyItself();
     void restoreRefusesAFileThatIsNoDatabase_data();
     void restoreRefusesAFileThatIsNoDatabase();
     void clearingKeepsOnlyAdmin();
@@ -258,6 +259,8 @@ void TestDataMaintenance::backupOntoAFullDiskKeepsTheOldBackup()
 
 void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse_data()
 {
+    // Rows as a table: one case a line, its values in columns.
+    // clang-format off
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("link");
     QTest::newRow("the database's own name") << "data"
@@ -268,6 +271,7 @@ void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse_data()
                                            << "symbolic";
     QTest::newRow("a hard link to it") << "link"
                                        << "hard";
+    // clang-format on
 }
 
 void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse()
@@ -335,6 +339,25 @@ void TestDataMaintenance::restoreReplacesTheDatabase()
     QVERIFY(todaysLog().contains(QStringLiteral("数据恢复！")));
     // The reopened connection speaks the program's dialect again.
     QCOMPARE(DbQueryInteger(QStringLiteral("select IIf(1=1, 7, 0)")), 7);
+}
+
+// The safety copy made before restoring must not replace the file chosen.
+void TestDataMaintenance::restoreFromTheSafetyCopyItself()
+{
+    if (DbMode != 1)
+        QSKIP(LocalFileOnly);
+    DbBackup(SafetyCopyFileName());
+    DbExecute(QStringLiteral("insert into UserType (TypeName) values ('乙')"));
+    const QByteArray beforeRestore = fileBytes(databaseFile());
+
+    TFormDataMgr window;
+    window.show();
+    restoreFrom(&window, SafetyCopyFileName());
+
+    QCOMPARE(MessageTesting::takeShown(),
+             (Shown{RestoreQuestion, {QStringLiteral("提示"), QStringLiteral("数据恢复成功!")}}));
+    QCOMPARE(typeNames(), QStringList{QStringLiteral("甲")});
+    QCOMPARE(fileBytes(SafetyCopyFileName()), beforeRestore);
 }
 
 void TestDataMaintenance::restoreRefusesAFileThatIsNoDatabase_data()

@@ -1,6 +1,7 @@
 #include "customerfixture.h"
 #include "guitest.h"
 #include "hostiletexts.h"
+#include "mainwindowtest.h"
 
 #include "common/exceptions.h"
 #include "common/messages.h"
@@ -13,6 +14,7 @@
 #include "customers/fieldtitles.h"
 #include "customers/usertype.h"
 #include "data/dbaccess.h"
+#include "mainwindow/mainwindow.h"
 #include "operators/loginoper.h"
 #include "operators/oper.h"
 #include "reminders/alam.h"
@@ -23,6 +25,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +99,7 @@ class TestHostileTexts : public CustomerTestCase
 
 private slots:
     void customerFieldsSearchAndExport();
+    void searchBoxOfTheMainWindow();
     void categoriesValueListsAndReminders();
     void fieldTitles();
     void accounts();
@@ -189,6 +193,37 @@ void TestHostileTexts::customerFieldsSearchAndExport()
     const Shown shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.first().text.contains(QStringLiteral("只导出了前 32767 个字符")));
+}
+
+// Typed into the customer page's search box, as the operator searches.
+void TestHostileTexts::searchBoxOfTheMainWindow()
+{
+    fixture->setTitles({{1, QStringLiteral("号码")}});
+    const int category = fixture->addCategory(QStringLiteral("零售"));
+    QMap<QString, QString> customers; // key -> field 1
+    for (const QString& text : m_texts)
+        customers.insert(fixture->addCustomer(category, {{1, text}}), text);
+    std::unique_ptr<TFormMain> window;
+    OpenMainWindow(window);
+    auto* search = Child<QLineEdit>(window.get(), "edtQuery");
+    for (const QString& text : m_texts) {
+        if (text.isEmpty())
+            continue;
+        search->clear();
+        TypeText(search, text);
+        QTest::mouseClick(Child<QPushButton>(window.get(), "btnQuery"), Qt::LeftButton);
+        QStringList found = GridColumn(*Child<TKespStringGrid>(window.get(), "StringGrid1"), 0)
+                                .filter(QRegularExpression(QStringLiteral(".")));
+        QStringList expected;
+        for (auto it = customers.cbegin(); it != customers.cend(); ++it) {
+            if (SearchFinds(it.value(), text))
+                expected.append(it.key());
+        }
+        found.sort();
+        expected.sort();
+        QVERIFY2(found == expected, qPrintable(text.left(40)));
+    }
+    QCOMPARE(MessageTesting::takeShown(), Shown());
 }
 
 void TestHostileTexts::categoriesValueListsAndReminders()
