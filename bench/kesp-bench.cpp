@@ -31,6 +31,15 @@
 //   fill_per_row_ms  the "全部提醒" list with one count query per one-time
 //                    reminder for its state, for comparison
 //   fire_ms          the firing query for one minute
+//
+// kesp-bench import N
+//
+// Writes an .xlsx workbook of N customers in 12 columns (the program's own
+// writer: inline strings), then prints:
+//   xlsx_read_ms     every row read from the workbook, nothing stored
+//   sqlite_import_ms the whole import into a fresh local database
+//   pg_import_ms     the same into PostgreSQL, when KESP_BENCH_PG is set as above
+//   peak_rss_mb      the process's peak resident memory
 
 #include "bench.h"
 
@@ -47,7 +56,8 @@ namespace {
 int usage()
 {
     QTextStream(stderr) << "usage: kesp-bench customers N [--keep DIR]\n"
-                           "       kesp-bench reminders N\n";
+                           "       kesp-bench reminders N\n"
+                           "       kesp-bench import N\n";
     return 2;
 }
 
@@ -82,6 +92,8 @@ int main(int argc, char** argv)
         RunCustomersBench(count, directory);
     else if (args[0] == QLatin1String("reminders"))
         RunRemindersBench(count, directory);
+    else if (args[0] == QLatin1String("import"))
+        RunImportBench(count, directory);
     else
         return usage();
     return 0;

@@ -2,7 +2,6 @@
 
 #include "common/clock.h"
 #include "common/globals.h"
-#include "common/inifile.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
 #include "operators/loginoper.h"
@@ -133,34 +132,6 @@ void measure(const QString& prefix, int count)
     DbAccess = nullptr;
 }
 
-// Reaches the server named by a libpq connection string the way the program
-// does: Config.ini names the database, libpq's variables the rest.
-bool configurePostgres(const QString& connectionInfo)
-{
-    QString database;
-    for (const QString& pair : connectionInfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = pair.section(QLatin1Char('='), 0, 0);
-        const QString value = pair.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("dbname"))
-            database = value;
-        else if (key == QLatin1String("host") || key == QLatin1String("port") || key == QLatin1String("user")
-                 || key == QLatin1String("password"))
-            qputenv(qPrintable(QStringLiteral("PG") + key.toUpper()), value.toUtf8());
-    }
-    if (database.isEmpty()) {
-        QTextStream(stderr) << "KESP_BENCH_PG names no dbname\n";
-        return false;
-    }
-    TIniFile ini(ConfigFileName());
-    ini.WriteInteger(QStringLiteral("Config"), QStringLiteral("DB"), 2);
-    ini.WriteInteger(QStringLiteral("Database"), QStringLiteral("ConnectModel"), 0);
-    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("(Local)"));
-    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Database"), database);
-    ini.UpdateFile();
-    DbMode = 2;
-    return true;
-}
-
 } // namespace
 
 void RunRemindersBench(int count, const QString& directory)
@@ -175,7 +146,7 @@ void RunRemindersBench(int count, const QString& directory)
     measure(QStringLiteral("sqlite_"), count);
 
     const QString server = qEnvironmentVariable("KESP_BENCH_PG");
-    if (!server.isEmpty() && configurePostgres(server))
+    if (!server.isEmpty() && UseBenchServer(server))
         measure(QStringLiteral("pg_"), count);
 
     delete Alam;

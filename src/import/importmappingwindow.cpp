@@ -82,6 +82,8 @@ QWidget* TFormImportMapping::createColumnChoices(const QStringList& header)
         m_columnTargets.append(choice);
     }
     auto* scroll = new QScrollArea;
+    // The choices inside take the keyboard, not the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(columns);
     scroll->setWidgetResizable(true);
     auto* box = new QGroupBox(QStringLiteral("各列导入到"));
@@ -113,7 +115,8 @@ QWidget* TFormImportMapping::createRowChoices()
         auto* button = new QRadioButton(caption);
         button->setObjectName(QStringLiteral("rbDuplicate%1").arg(int(rule)));
         m_duplicateRules->addButton(button, int(rule));
-        rulesLayout->addWidget(button);
+        // As wide as its caption: a radio button reacts to clicks on its caption only.
+        rulesLayout->addWidget(button, 0, Qt::AlignLeft);
     }
     m_duplicateRules->button(int(DuplicateRule::Skip))->setChecked(true);
 
