@@ -2,10 +2,15 @@
 #include "guitest.h"
 
 #include "common/messages.h"
+#include "data/dbaccess.h"
+#include "import/importcommand.h"
 #include "import/importmappingwindow.h"
+#include "import/sheetreader.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -81,4 +86,40 @@ private slots:
 };
 
 KESP_DB_TEST(TestImportMapping)
+
+// The command refuses a bad file with the reader's message before any window opens.
+class TestImportCommand : public CustomerTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void badFileShowsWhyAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a spreadsheet") << "客户.pdf" << QByteArray("%PDF-1.4") << NotASpreadsheetMessage;
+        QTest::newRow("header only") << "客户.csv" << QByteArray("会员号码,会员姓名\r\n")
+                                     << "表格中只有标题行，没有可以导入的客户!";
+    }
+
+    void badFileShowsWhyAndChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        MessageTesting::setNextFileName(file.fileName());
+
+        QVERIFY(!OpensModal([&file] { QVERIFY(!ImportCustomersFromFile(nullptr)); }));
+        QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("错误"), message}}));
+        QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Customer")), 0);
+    }
+};
+
+KESP_DB_TEST(TestImportCommand)
 #include "testimportwindows.moc"
