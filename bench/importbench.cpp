@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <ctime>
+
 namespace {
 
 const QStringList Titles{"会员号码", "会员姓名", "电话", "手机", "地址", "城市",
@@ -57,8 +59,10 @@ void measureImport(const QString& prefix, const QString& fileName, int count)
     options.defaultCategory = QStringLiteral("导入");
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuStart = std::clock();
     const TImportReport report = ImportCustomers(fileName, options);
     out << prefix << "import_ms=" << timer.elapsed() << '\n';
+    out << prefix << "import_cpu_ms=" << (std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << '\n';
     if (report.imported != count)
         out << prefix << "import_failed=" << report.imported << " imported, " << report.rejected.size()
             << " rejected\n";
@@ -85,12 +89,14 @@ void RunImportBench(int count, const QString& directory)
 
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuStart = std::clock();
     const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
     QStringList cells;
     int rows = 0;
     while (reader->ReadRow(cells))
         ++rows;
     out << "xlsx_read_ms=" << timer.elapsed() << '\n';
+    out << "xlsx_read_cpu_ms=" << (std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << '\n';
     out << "xlsx_rows=" << rows << '\n';
     out.flush();
 

@@ -39,6 +39,9 @@
 //   xlsx_read_ms     every row read from the workbook, nothing stored
 //   sqlite_import_ms the whole import into a fresh local database
 //   pg_import_ms     the same into PostgreSQL, when KESP_BENCH_PG is set as above
+//   xlsx_read_cpu_ms, sqlite_import_cpu_ms, pg_import_cpu_ms  the processor time of
+//                    this process for each (steadier on a busy machine; PostgreSQL's
+//                    own work is not in pg_import_cpu_ms)
 //   peak_rss_mb      the process's peak resident memory
 
 #include "bench.h"

@@ -116,6 +116,8 @@ TXlsxReader::TXlsxReader(const QString& fileName)
     m_sheet = openEntry(sheetPath);
     if (!m_sheet)
         damaged();
+    // The sheet's names carry no prefixes: resolving namespaces would only cost time.
+    m_xml.setNamespaceProcessing(false);
     m_xml.setDevice(m_sheet.get());
 }
 
@@ -258,9 +260,11 @@ bool TXlsxReader::ReadRow(QStringList& cells)
                 m_xml.skipCurrentElement();
                 continue;
             }
-            const QStringView reference = m_xml.attributes().value(QLatin1String("r"));
+            // Taken once per cell: attributes() copies them.
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            const QStringView reference = attributes.value(QLatin1String("r"));
             const int column = reference.isEmpty() ? int(cells.size()) : columnOfReference(reference);
-            const QString text = readCell();
+            const QString text = readCell(attributes);
             if (column < 0 || column > 16383)
                 damaged();
             while (cells.size() < column)
@@ -276,11 +280,10 @@ bool TXlsxReader::ReadRow(QStringList& cells)
     return false;
 }
 
-// Reads one <c> element to its end.
-QString TXlsxReader::readCell()
+QString TXlsxReader::readCell(const QXmlStreamAttributes& attributes)
 {
-    const QString type = m_xml.attributes().value(QLatin1String("t")).toString();
-    const int style = m_xml.attributes().value(QLatin1String("s")).toInt();
+    const QString type = attributes.value(QLatin1String("t")).toString();
+    const int style = attributes.value(QLatin1String("s")).toInt();
     QString value;
     while (m_xml.readNextStartElement()) {
         if (m_xml.name() == QLatin1String("v")) {

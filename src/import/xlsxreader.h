@@ -32,7 +32,8 @@ private:
     QString firstSheetPath();
     void readSharedStrings();
     void readStyles();
-    QString readCell();
+    // Reads one <c> element, whose attributes are given, to its end.
+    QString readCell(const QXmlStreamAttributes& attributes);
     QString cellText(const QString& type, int style, const QString& value) const;
 
     GsfInfile* m_zip = nullptr;
