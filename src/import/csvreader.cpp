@@ -2,7 +2,7 @@
 
 #include "common/exceptions.h"
 
-#include <QMap>
+#include <algorithm>
 
 namespace {
 
