@@ -206,6 +206,25 @@ private slots:
         QCOMPARE(count(QStringLiteral("UserType")), 0);
     }
 
+    // The waiting panel's figure: every thousand rows done.
+    void reportsProgress()
+    {
+        setImportTitles();
+        QVector<QStringList> rows{{MemberTitle, NameTitle}};
+        for (int i = 1; i <= 2500; ++i)
+            rows.append({QString::number(i), QStringLiteral("客户%1").arg(i)});
+        const QString fileName = m_dir.filePath(QStringLiteral("多.csv"));
+        QVERIFY(WriteCsv(fileName, rows, QStringLiteral("utf-8"), QStringLiteral(",")));
+        TImportOptions options;
+        options.targets = {1, 2};
+        options.defaultCategory = QStringLiteral("新客户");
+        QList<int> figures;
+        const TImportReport report = ImportCustomers(fileName, options, [&figures](int done) { figures.append(done); });
+        QCOMPARE(figures, (QList<int>{1000, 2000}));
+        QCOMPARE(count(QStringLiteral("Customer")), 2500);
+        QCOMPARE(report.imported, 2500);
+    }
+
     void refusesSheetsThatHoldNoCustomerList_data()
     {
         QTest::addColumn<QVector<QStringList>>("rows");
