@@ -9,11 +9,16 @@ void RunCustomersBench(int count, const QString& directory);
 // The reminder lists of count reminders on SQLite, and on PostgreSQL when
 // KESP_BENCH_PG holds a libpq connection string of a database it may fill and empty.
 void RunRemindersBench(int count, const QString& directory);
+// The customer import of an .xlsx workbook of count rows of 12 columns: its
+// reading alone, then the import into SQLite, and into PostgreSQL when
+// KESP_BENCH_PG is set as for the reminders.
+void RunImportBench(int count, const QString& directory);
 
-// Reaches the server named by a libpq connection string the way the program
-// does, from Config.ini in AppPath; DbMode becomes 2. False when the string
-// names no database.
-bool UseBenchPostgres(const QString& connectionInfo);
+// Database mode 2 on the database that a libpq connection string names;
+// false (with a note on standard error) when it names none.
+bool UseBenchServer(const QString& connectionInfo);
+// The process's peak resident memory in MB, or -1.
+qint64 PeakRssMb();
 
 // kesp-bench reliability: faults injected into batches, kills during large
 // batches, hostile texts and, on PostgreSQL, two workstations; on SQLite in

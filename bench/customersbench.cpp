@@ -112,18 +112,6 @@ void makeCustomers(const QString& fileName, int count)
     sqlite3_close(db);
 }
 
-qint64 peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    }
-    return -1;
-}
-
 // An export that wrote no file or showed no success message prints export_failed.
 void reportFailedExport(QTextStream& out, const QString& fileName)
 {
@@ -169,7 +157,7 @@ void RunCustomersBench(int count, const QString& directory)
     grid.SortByColumn(nameColumn, false);
     out << "sort_ms=" << timer.elapsed() << '\n';
 
-    out << "peak_rss_before_export_mb=" << peakRssMb() << '\n';
+    out << "peak_rss_before_export_mb=" << PeakRssMb() << '\n';
     const QString xlsx = AppPath + QStringLiteral("customers.xlsx");
     MessageTesting::setNextFileName(xlsx);
     const std::clock_t cpuStart = std::clock();
@@ -178,7 +166,7 @@ void RunCustomersBench(int count, const QString& directory)
     out << "export_xlsx_ms=" << timer.elapsed() << '\n';
     out << "export_xlsx_cpu_ms=" << (std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << '\n';
     reportFailedExport(out, xlsx);
-    out << "peak_rss_after_xlsx_mb=" << peakRssMb() << '\n';
+    out << "peak_rss_after_xlsx_mb=" << PeakRssMb() << '\n';
 
     if (grid.RowCount() > XlsMaxRows)
         grid.SetRowCount(XlsMaxRows);
@@ -189,7 +177,7 @@ void RunCustomersBench(int count, const QString& directory)
     out << "export_ms=" << timer.elapsed() << '\n';
     out << "export_rows=" << grid.RowCount() << '\n';
     reportFailedExport(out, xls);
-    out << "peak_rss_mb=" << peakRssMb() << '\n';
+    out << "peak_rss_mb=" << PeakRssMb() << '\n';
     out.flush();
 
     delete DbAccess;

@@ -51,6 +51,18 @@
 //                     with the keep-alive every second and a command every
 //                     five; only on the throwaway cluster KESP_TEST_PG names
 //                     (scripts/bench-pg.sh), else -1
+//
+// kesp-bench import N
+//
+// Writes an .xlsx workbook of N customers in 12 columns (the program's own
+// writer: inline strings), then prints:
+//   xlsx_read_ms     every row read from the workbook, nothing stored
+//   sqlite_import_ms the whole import into a fresh local database
+//   pg_import_ms     the same into PostgreSQL, when KESP_BENCH_PG is set as above
+//   xlsx_read_cpu_ms, sqlite_import_cpu_ms, pg_import_cpu_ms  the processor time of
+//                    this process for each (steadier on a busy machine; PostgreSQL's
+//                    own work is not in pg_import_cpu_ms)
+//   peak_rss_mb      the process's peak resident memory
 
 #include "bench.h"
 #include "workers.h"
@@ -69,6 +81,7 @@ int usage()
 {
     QTextStream(stderr) << "usage: kesp-bench customers N [--keep DIR]\n"
                            "       kesp-bench reminders N\n"
+                           "       kesp-bench import N\n"
                            "       kesp-bench reliability\n";
     return 2;
 }
@@ -116,6 +129,8 @@ int main(int argc, char** argv)
         RunCustomersBench(count, directory);
     else if (args[0] == QLatin1String("reminders"))
         RunRemindersBench(count, directory);
+    else if (args[0] == QLatin1String("import"))
+        RunImportBench(count, directory);
     else
         return usage();
     return 0;

@@ -340,7 +340,7 @@ void RunReliabilityBench(const QString& directory)
     const QString remote = directory + QStringLiteral("/postgresql");
     QDir().mkpath(remote);
     SetAppPath(remote);
-    if (!server.isEmpty() && UseBenchPostgres(server))
+    if (!server.isEmpty() && UseBenchServer(server))
         runOnEngine(figures, true);
 
     QTextStream(stdout) << "faults_injected=" << figures.faultsInjected << '\n'

@@ -2,7 +2,6 @@
 
 #include "common/clock.h"
 #include "common/globals.h"
-#include "common/inifile.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
 #include "operators/loginoper.h"
@@ -147,7 +146,7 @@ void RunRemindersBench(int count, const QString& directory)
     measure(QStringLiteral("sqlite_"), count);
 
     const QString server = qEnvironmentVariable("KESP_BENCH_PG");
-    if (!server.isEmpty() && UseBenchPostgres(server))
+    if (!server.isEmpty() && UseBenchServer(server))
         measure(QStringLiteral("pg_"), count);
 
     delete Alam;

@@ -177,3 +177,16 @@ QString TCustomer::NewGuidString()
         throw Exception(QStringLiteral("生成GUID错误！"));
     return guid.toString(QUuid::WithoutBraces).toUpper();
 }
+
+QString CustomerNameProblem(const QString& title1, const QString& title2, const QString& text1, const QString& text2)
+{
+    if (!text1.trimmed().isEmpty() || !text2.trimmed().isEmpty())
+        return QString();
+    if (!title1.isEmpty() && !title2.isEmpty())
+        return QStringLiteral("客户信息 %1或%2 必须填一个!").arg(title1, title2);
+    // Only one of the two fields is in use: that one must not be empty, though blanks will do.
+    const QString& required = title1.isEmpty() ? text2 : text1;
+    if (!required.isEmpty())
+        return QString();
+    return QStringLiteral("%1 不能为空!").arg(title1.isEmpty() ? title2 : title1);
+}

@@ -50,3 +50,8 @@ private:
 };
 
 extern TCustomer* Customer;
+
+// The check that a customer can be told apart by its first two fields, given
+// their titles (empty for a field not in use) and texts: the message that
+// says what is missing, or an empty text when the customer passes.
+QString CustomerNameProblem(const QString& title1, const QString& title2, const QString& text1, const QString& text2);

@@ -271,18 +271,13 @@ bool TFormBaseCustomer::CheckNames()
 {
     const QString title1 = Lab200001->text();
     const QString title2 = Lab200002->text();
-    if (!edt200001->text().trimmed().isEmpty() || !edt200002->text().trimmed().isEmpty())
+    const QString problem = CustomerNameProblem(title1, title2, edt200001->text(), edt200002->text());
+    if (problem.isEmpty())
         return true;
-    if (!title1.isEmpty() && !title2.isEmpty()) {
-        ShowInfo(QStringLiteral("客户信息 %1或%2 必须填一个!").arg(title1, title2));
-        return false;
-    }
-    // Only one of the two fields is in use: that one must not be empty, though blanks will do.
-    QLineEdit* required = title1.isEmpty() ? edt200002 : edt200001;
-    if (!required->text().isEmpty())
-        return true;
-    ShowInfo(QStringLiteral("%1 不能为空!").arg(title1.isEmpty() ? title2 : title1));
-    required->setFocus();
+    ShowInfo(problem);
+    // With one of the two fields in use, the operator is taken to it.
+    if (title1.isEmpty() != title2.isEmpty())
+        (title1.isEmpty() ? edt200002 : edt200001)->setFocus();
     return false;
 }
 

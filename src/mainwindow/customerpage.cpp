@@ -12,6 +12,7 @@
 #include "customers/fieldtitleswindow.h"
 #include "customers/inputboxwindow.h"
 #include "customers/usertype.h"
+#include "import/importcommand.h"
 #include "operators/loginoper.h"
 
 #include <QComboBox>
@@ -216,6 +217,7 @@ QWidget* TCustomerPage::createCustomerColumn()
     btnDel = commandButton(QStringLiteral("删除"), "btnDel", &TCustomerPage::btnDelClick);
     btnDIY = commandButton(QStringLiteral("自定义客户信息"), "btnDIY", &TCustomerPage::btnDIYClick);
     btnExcel = commandButton(QStringLiteral("导出Excel"), "btnExcel", &TCustomerPage::btnExcelClick);
+    btnImport = commandButton(QStringLiteral("导入Excel"), "btnImport", &TCustomerPage::btnImportClick);
     btnSystem = named(new QPushButton(QStringLiteral("软件设置")), "btnSystem");
     btnSystem->setFixedSize(75, 25);
     connect(btnSystem, &QPushButton::clicked, this, &TCustomerPage::systemMenuRequested);
@@ -224,7 +226,7 @@ QWidget* TCustomerPage::createCustomerColumn()
     buttonBar->setFixedHeight(ButtonBarHeight);
     auto* buttons = new QHBoxLayout(buttonBar);
     buttons->setContentsMargins(4, 0, 4, 0);
-    for (QPushButton* button : {btnAdd, btnMod, btnDel, btnDIY, btnExcel})
+    for (QPushButton* button : {btnAdd, btnMod, btnDel, btnDIY, btnExcel, btnImport})
         buttons->addWidget(button);
     buttons->addStretch(1);
     buttons->addWidget(btnSystem);
@@ -322,6 +324,8 @@ void TCustomerPage::ApplyRights()
     showByRight(NModType, QStringLiteral("修改类别"));
     showByRight(NDelType, QStringLiteral("删除类别"));
     showByRight(btnAdd, QStringLiteral("新建客户"));
+    // Importing creates customers: it needs no right of its own.
+    btnImport->setVisible(!btnAdd->isHidden());
     NAddCustomer->setVisible(!btnAdd->isHidden());
     NAddCustomer2->setVisible(!btnAdd->isHidden());
     showByRight(btnMod, ModifyCustomerRight);
@@ -487,6 +491,15 @@ void TCustomerPage::btnDelClick()
 void TCustomerPage::btnExcelClick()
 {
     ExportToExcel(StringGrid1);
+}
+
+// Imported customers may fall in new categories and anywhere in the order: both lists are filled anew.
+void TCustomerPage::btnImportClick()
+{
+    if (!ImportCustomersFromFile(this))
+        return;
+    UserType->FillTypeTree(tv1);
+    btnQueryClick();
 }
 
 // The list row as the database gives it, untrimmed.

@@ -65,6 +65,7 @@ private:
     void btnDelClick();
     void btnDIYClick();
     void btnExcelClick();
+    void btnImportClick();
     void putCustomerRow(int row, const QString& guid);
 
     QTreeWidget* tv1;
@@ -74,6 +75,7 @@ private:
     QPushButton* btnDel;
     QPushButton* btnDIY;
     QPushButton* btnExcel;
+    QPushButton* btnImport;
     QPushButton* btnSystem;
     TKespStringGrid* StringGrid1;
     QComboBox* cbbQuery;

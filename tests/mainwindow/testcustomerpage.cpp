@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,9 +33,9 @@ const QString Wholesale = QStringLiteral("批发");
 const QString Prospects = QStringLiteral("潜在");
 
 // The commands step 9 of the window's show sets by right.
-const QStringList RightsCommands{"NAddType", "NModType",     "NDelType",      "NOper",    "NData",
-                                 "btnAdd",   "NAddCustomer", "NAddCustomer2", "btnMod",   "NModCustomer",
-                                 "btnDel",   "NDelCustomer", "btnDIY",        "btnExcel", "NExcel"};
+const QStringList RightsCommands{"NAddType",     "NModType",      "NDelType", "NOper",        "NData",  "btnAdd",
+                                 "NAddCustomer", "NAddCustomer2", "btnMod",   "NModCustomer", "btnDel", "NDelCustomer",
+                                 "btnDIY",       "btnExcel",      "NExcel",   "btnImport"};
 
 } // namespace
 
@@ -61,6 +62,7 @@ private slots:
     void renameCategoryInPlace();
     void fieldTitlesChangeColumnsAndSearchFields();
     void exportWritesTheGrid();
+    void importAddsCustomersAndReports();
     void commandsFollowRights_data();
     void commandsFollowRights();
 
@@ -455,6 +457,45 @@ void TestCustomerPage::exportWritesTheGrid()
     QVERIFY(QFileInfo(fileName).size() > 0);
 }
 
+// A CSV through the whole command: mapping, one duplicate, one rejected row saved, the new list shown.
+void TestCustomerPage::importAddsCustomersAndReports()
+{
+    openMainWindow();
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("新客户.csv"));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("号码,姓名,类别\r\nA001,张三,零售\r\nC001,赵六,新类别\r\n,,零售\r\n");
+    file.close();
+    const QString rejectedFile = dir.filePath(QStringLiteral("未导入.xlsx"));
+    MessageTesting::setNextFileName(fileName);
+
+    QStringList counts;
+    DriveNextModal([&](QDialog* mapping) {
+        QCOMPARE(Child<QComboBox>(mapping, "cbbColumn3")->currentText(), QStringLiteral("(不导入)"));
+        auto* category = Child<QComboBox>(mapping, "cbbColumn3");
+        category->setCurrentIndex(category->findText(QStringLiteral("所属类别")));
+        DriveNextModal([&](QDialog* report) {
+            for (const char* name : {"LabImported", "LabUpdated", "LabSkipped", "LabRejected"})
+                counts.append(Child<QLabel>(report, name)->text());
+            MessageTesting::setNextFileName(rejectedFile);
+            QTest::mouseClick(Child<QPushButton>(report, "btnSaveRejected"), Qt::LeftButton);
+            ClickOK(report);
+        });
+        ClickOK(mapping);
+    });
+    QTest::mouseClick(control<QPushButton>("btnImport"), Qt::LeftButton);
+
+    QCOMPARE(counts, (QStringList{"1", "0", "1", "1"}));
+    QCOMPARE(
+        MessageTesting::takeShown(),
+        (Shown{{QStringLiteral("提示"), QStringLiteral("未导入的行已保存到") + rejectedFile + QStringLiteral("!")}}));
+    QVERIFY(QFileInfo(rejectedFile).size() > 0);
+    QCOMPARE(column(3), (QStringList{"张三", "李四", "王五", "赵六"}));
+    QCOMPARE(count(), QStringLiteral("当前客户记录数:4"));
+    QVERIFY(node(QStringLiteral("新类别")));
+}
+
 void TestCustomerPage::commandsFollowRights_data()
 {
     // Rows as a table: one case a line, its values in columns.
@@ -470,7 +511,7 @@ void TestCustomerPage::commandsFollowRights_data()
         << QStringList{seeAll, "修改类别", "删除类别", "登录账号管理", "数据维护", "新建客户", "删除客户",
                        "自定义客户信息"}
         << QStringList{"NModType", "NDelType", "NOper", "NData", "btnAdd", "NAddCustomer", "NAddCustomer2",
-                       "btnDel", "NDelCustomer", "btnDIY"};
+                       "btnDel", "NDelCustomer", "btnDIY", "btnImport"};
     QTest::newRow("no rights") << QStringList{seeAll} << QStringList();
     // clang-format on
 }

@@ -3,11 +3,12 @@
 #include "common/globals.h"
 #include "common/inifile.h"
 
+#include <QFile>
 #include <QTextStream>
 
 // Reaches the server named by a libpq connection string the way the program
 // does: Config.ini names the database, libpq's variables the rest.
-bool UseBenchPostgres(const QString& connectionInfo)
+bool UseBenchServer(const QString& connectionInfo)
 {
     QString database;
     for (const QString& pair : connectionInfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -31,4 +32,16 @@ bool UseBenchPostgres(const QString& connectionInfo)
     ini.UpdateFile();
     DbMode = 2;
     return true;
+}
+
+qint64 PeakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return -1;
 }

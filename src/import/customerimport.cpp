@@ -1,0 +1,330 @@
+#include "customerimport.h"
+
+#include "common/exceptions.h"
+#include "controls/xlsxfile.h"
+#include "customers/customer.h"
+#include "customers/fieldtitles.h"
+#include "data/dbaccess.h"
+#include "operators/loginoper.h"
+#include "sheetfile.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+const QString CategoryTitle = QStringLiteral("所属类别");
+const QString ImportFailedSummary = QStringLiteral("导入数据失败!");
+const int ProgressStep = 1000;
+
+bool isBlank(const QStringList& cells)
+{
+    return std::all_of(cells.cbegin(), cells.cend(), [](const QString& cell) { return cell.trimmed().isEmpty(); });
+}
+
+// Rows without any text carry nothing to import or report: they are passed over.
+bool readFilledRow(TSheetReader& reader, QStringList& cells, int& rowNumber)
+{
+    while (reader.ReadRow(cells)) {
+        ++rowNumber;
+        for (int column = 0; column < cells.size(); ++column) {
+            if (cells.at(column).size() > MaxImportCellLength) {
+                throw Exception(QStringLiteral("第%1行第%2列的内容超过了%3个字符，不是客户资料，无法导入!")
+                                    .arg(rowNumber)
+                                    .arg(column + 1)
+                                    .arg(MaxImportCellLength));
+            }
+        }
+        if (!isBlank(cells))
+            return true;
+    }
+    return false;
+}
+
+QStringList readHeader(TSheetReader& reader, int& rowNumber)
+{
+    QStringList header;
+    if (!readFilledRow(reader, header, rowNumber))
+        throw Exception(QStringLiteral("表格中没有数据，无法导入!"));
+    while (header.last().trimmed().isEmpty())
+        header.removeLast();
+    if (header.size() > MaxImportColumns) {
+        throw Exception(
+            QStringLiteral("表格有%1列，多于客户资料的%2列，无法导入!").arg(header.size()).arg(MaxImportColumns));
+    }
+    return header;
+}
+
+QString usedTitle(int field)
+{
+    const int index = IndexOfFieldNumber(UsedFieldTitles, FieldNumberText(field));
+    return index < 0 ? QString() : EntryTitle(UsedFieldTitles.at(index));
+}
+
+[[noreturn]] void failed(const QSqlQuery& query)
+{
+    throw EDBException(query.lastError().text(), ImportFailedSummary, query.lastQuery());
+}
+
+void run(QSqlQuery& query)
+{
+    if (!query.exec())
+        failed(query);
+}
+
+// One import: the prepared statements, the categories and the 会员号码 already known.
+class TImportBatch
+{
+public:
+    TImportBatch(const QSqlDatabase& db, const TImportOptions& options)
+        : m_options(options)
+        , m_findCategory(db)
+        , m_addCategory(db)
+        , m_insert(db)
+        , m_update(db)
+        , m_updateWithCategory(db)
+        , m_title1(usedTitle(1))
+        , m_title2(usedTitle(2))
+    {
+        m_findCategory.prepare(QStringLiteral("select ID from UserType where TypeName=?"));
+        m_addCategory.prepare(QStringLiteral("insert into UserType(TypeName) values (?)"));
+        QStringList columns{QStringLiteral("sGUID"), QStringLiteral("TypeID")};
+        for (int field = 1; field <= CustomerFieldCount; ++field)
+            columns.append(FieldColumnName(field));
+        columns.append(QStringLiteral("OperName"));
+        m_insert.prepare(QStringLiteral("insert into Customer(%1) values (%2)")
+                             .arg(columns.join(QLatin1Char(',')),
+                                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        prepareUpdate();
+        loadMemberNumbers(db);
+    }
+
+    // Stores one row, or tells why it cannot be.
+    void importRow(const QStringList& cells, TImportReport& report)
+    {
+        if (cells.size() > m_options.targets.size() && !isBlank(cells.mid(m_options.targets.size()))) {
+            report.rejected.append({cells, QStringLiteral("该行的数据多于标题行的列数")});
+            return;
+        }
+        QString fields[CustomerFieldCount + 1];
+        QString category;
+        for (int column = 0; column < m_options.targets.size(); ++column) {
+            const int target = m_options.targets.at(column);
+            if (target == CategoryTarget)
+                category = cells.value(column).trimmed();
+            else if (target > 0)
+                fields[target] = cells.value(column);
+        }
+        const QString problem = CustomerNameProblem(m_title1, m_title2, fields[1], fields[2]);
+        if (!problem.isEmpty()) {
+            report.rejected.append({cells, problem});
+            return;
+        }
+
+        const QString memberNumber = fields[1].trimmed();
+        const QString existing = memberNumber.isEmpty() ? QString() : m_memberNumbers.value(memberNumber);
+        if (!existing.isEmpty() && m_options.duplicates == DuplicateRule::Skip) {
+            ++report.skipped;
+            return;
+        }
+        if (!existing.isEmpty() && m_options.duplicates == DuplicateRule::Update) {
+            updateCustomer(existing, category, fields);
+            ++report.updated;
+            return;
+        }
+
+        if (category.isEmpty())
+            category = m_options.defaultCategory.trimmed();
+        if (category.isEmpty()) {
+            report.rejected.append({cells, QStringLiteral("会员类别不能为空!")});
+            return;
+        }
+        const QString guid = TCustomer::NewGuidString();
+        m_insert.bindValue(0, guid);
+        m_insert.bindValue(1, categoryID(category));
+        for (int field = 1; field <= CustomerFieldCount; ++field)
+            m_insert.bindValue(1 + field, fields[field]);
+        m_insert.bindValue(CustomerFieldCount + 2, LoginOper->OperName);
+        run(m_insert);
+        if (!memberNumber.isEmpty() && !m_memberNumbers.contains(memberNumber))
+            m_memberNumbers.insert(memberNumber, guid);
+        ++report.imported;
+    }
+
+private:
+    // Only the mapped fields change; the category only where the row names one.
+    void prepareUpdate()
+    {
+        QStringList assignments;
+        for (const int target : m_options.targets) {
+            if (target > 0)
+                assignments.append(FieldColumnName(target) + QStringLiteral("=?"));
+        }
+        m_update.prepare(QStringLiteral("update Customer set %1 where sGUID=?")
+                             .arg((assignments.isEmpty() ? QStringList{QStringLiteral("sGUID=sGUID")} : assignments)
+                                      .join(QLatin1Char(','))));
+        assignments.append(QStringLiteral("TypeID=?"));
+        m_updateWithCategory.prepare(
+            QStringLiteral("update Customer set %1 where sGUID=?").arg(assignments.join(QLatin1Char(','))));
+    }
+
+    void updateCustomer(const QString& guid, const QString& category, const QString* fields)
+    {
+        QSqlQuery& update = category.isEmpty() ? m_update : m_updateWithCategory;
+        int position = 0;
+        for (const int target : m_options.targets) {
+            if (target > 0)
+                update.bindValue(position++, fields[target]);
+        }
+        if (!category.isEmpty())
+            update.bindValue(position++, categoryID(category));
+        update.bindValue(position, guid);
+        run(update);
+    }
+
+    // A category the file names is created once when it does not exist.
+    int categoryID(const QString& name)
+    {
+        const auto known = m_categories.constFind(name);
+        if (known != m_categories.cend())
+            return known.value();
+        int id = findCategory(name);
+        if (id == 0) {
+            m_addCategory.bindValue(0, name);
+            run(m_addCategory);
+            id = findCategory(name);
+        }
+        m_categories.insert(name, id);
+        return id;
+    }
+
+    int findCategory(const QString& name)
+    {
+        m_findCategory.bindValue(0, name);
+        run(m_findCategory);
+        const int id = m_findCategory.next() ? m_findCategory.value(0).toInt() : 0;
+        m_findCategory.finish();
+        return id;
+    }
+
+    // The oldest customer with a number is the one a duplicate updates.
+    void loadMemberNumbers(const QSqlDatabase& db)
+    {
+        QSqlQuery query(db);
+        const bool ownOnly = !LoginOper->HasRight(SeeOthersRight);
+        query.prepare(QStringLiteral("select sGUID,Kesp200001 from Customer %1 order by CreateDate,sGUID")
+                          .arg(ownOnly ? QStringLiteral("where OperName=?") : QString()));
+        if (ownOnly)
+            query.addBindValue(LoginOper->OperName);
+        query.setForwardOnly(true);
+        run(query);
+        while (query.next()) {
+            const QString number = query.value(1).toString().trimmed();
+            if (!number.isEmpty() && !m_memberNumbers.contains(number))
+                m_memberNumbers.insert(number, query.value(0).toString());
+        }
+    }
+
+    const TImportOptions& m_options;
+    QSqlQuery m_findCategory;
+    QSqlQuery m_addCategory;
+    QSqlQuery m_insert;
+    QSqlQuery m_update;
+    QSqlQuery m_updateWithCategory;
+    const QString m_title1;
+    const QString m_title2;
+    QHash<QString, int> m_categories;
+    QHash<QString, QString> m_memberNumbers;
+};
+
+} // namespace
+
+TSheetPreview ReadSheetPreview(const QString& fileName)
+{
+    const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
+    int rowNumber = 0;
+    TSheetPreview preview;
+    preview.header = readHeader(*reader, rowNumber);
+    QStringList cells;
+    while (preview.rows.size() < PreviewRows && readFilledRow(*reader, cells, rowNumber))
+        preview.rows.append(cells);
+    if (preview.rows.isEmpty())
+        throw Exception(QStringLiteral("表格中只有标题行，没有可以导入的客户!"));
+    return preview;
+}
+
+QVector<int> PresetTargets(const QStringList& header)
+{
+    QVector<int> targets;
+    for (QString text : header) {
+        text = text.trimmed();
+        if (text.startsWith(QChar(0x25B2)) || text.startsWith(QChar(0x25BC))) // ▲ ▼ of a sorted export
+            text.remove(0, 1);
+        int target = text == CategoryTitle ? CategoryTarget : NotImported;
+        for (const QString& entry : UsedFieldTitles) {
+            if (target == NotImported && !text.isEmpty() && EntryTitle(entry) == text)
+                target = EntryNumber(entry).toInt() - 200000;
+        }
+        targets.append(target);
+    }
+    return targets;
+}
+
+TImportReport ImportCustomers(const QString& fileName, const TImportOptions& options,
+                              const std::function<void(int rows)>& progress)
+{
+    const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
+    int rowNumber = 0;
+    TImportReport report;
+    report.header = readHeader(*reader, rowNumber);
+
+    QSqlDatabase db = DbAccess->Connection();
+    DbAccess->Busy = true;
+    if (!db.transaction()) {
+        DbAccess->Busy = false;
+        throw EDBException(db.lastError().text(), ImportFailedSummary, QString());
+    }
+    try {
+        TImportBatch batch(db, options);
+        QStringList cells;
+        int done = 0;
+        while (readFilledRow(*reader, cells, rowNumber)) {
+            batch.importRow(cells, report);
+            if (++done % ProgressStep == 0 && progress)
+                progress(done);
+        }
+        if (!db.commit())
+            throw EDBException(db.lastError().text(), ImportFailedSummary, QString());
+    } catch (...) {
+        db.rollback();
+        DbAccess->Busy = false;
+        throw;
+    }
+    DbAccess->Busy = false;
+    return report;
+}
+
+void SaveRejectedRows(const QString& fileName, const TImportReport& report)
+{
+    // A row longer than the header keeps all its cells; the reason comes after the longest.
+    int columns = int(report.header.size());
+    for (const TRejectedRow& rejected : report.rejected)
+        columns = qMax(columns, int(rejected.cells.size()));
+    const auto padded = [columns](QStringList texts) {
+        while (texts.size() < columns)
+            texts.append(QString());
+        return texts;
+    };
+    WriteXlsxFile(
+        fileName, QStringLiteral("Sheet1"), int(report.rejected.size()) + 1,
+        [&report, &padded](int row) {
+            if (row == 0)
+                return padded(report.header) << QStringLiteral("错误原因");
+            const TRejectedRow& rejected = report.rejected.at(row - 1);
+            return padded(rejected.cells) << rejected.reason;
+        },
+        QVector<int>());
+}

@@ -1,0 +1,80 @@
+#include "importtestutils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace {
+
+QString rowsJson(const QVector<QStringList>& rows)
+{
+    QJsonArray array;
+    for (const QStringList& row : rows)
+        array.append(QJsonArray::fromStringList(row));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QByteArray runPython(const char* script, const QStringList& arguments, bool* ok)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
+    python.waitForFinished(120000);
+    *ok = python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    if (!*ok)
+        qWarning("python3 failed: %s", python.readAllStandardError().constData());
+    return python.readAllStandardOutput();
+}
+
+const char* const CsvScript = R"(
+import csv, json, sys
+with open(sys.argv[1], "w", encoding=sys.argv[3], newline="") as f:
+    csv.writer(f, delimiter=sys.argv[4]).writerows(json.loads(sys.argv[2]))
+)";
+
+const char* const XlsxTextsScript = R"(
+import json, sys, openpyxl
+book = openpyxl.Workbook()
+for row in json.loads(sys.argv[2]):
+    book.active.append(row)
+book.save(sys.argv[1])
+)";
+
+const char* const ReadXlsxScript = R"(
+import json, sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+json.dump([[c.value or "" for c in row] for row in sheet.iter_rows()], sys.stdout)
+)";
+
+} // namespace
+
+bool RunPython(const char* script, const QStringList& arguments)
+{
+    bool ok = false;
+    runPython(script, arguments, &ok);
+    return ok;
+}
+
+bool WriteCsv(const QString& fileName, const QVector<QStringList>& rows, const QString& encoding,
+              const QString& delimiter)
+{
+    return RunPython(CsvScript, {fileName, rowsJson(rows), encoding, delimiter});
+}
+
+bool WriteXlsxTexts(const QString& fileName, const QVector<QStringList>& rows)
+{
+    return RunPython(XlsxTextsScript, {fileName, rowsJson(rows)});
+}
+
+QVector<QStringList> ReadXlsxTexts(const QString& fileName)
+{
+    bool ok = false;
+    QVector<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(runPython(ReadXlsxScript, {fileName}, &ok)).array()) {
+        QStringList texts;
+        for (const QJsonValue& cell : row.toArray())
+            texts.append(cell.toString());
+        rows.append(texts);
+    }
+    return rows;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Runs a script of the system python3 (where the Debian packages openpyxl and
+// csv live) with the arguments; fails the running test when it fails.
+bool RunPython(const char* script, const QStringList& arguments);
+
+// Writes rows of texts with python's csv module: encoding "utf-8", "utf-8-sig"
+// (with BOM) or "gb18030", the given delimiter, RFC 4180 quoting.
+bool WriteCsv(const QString& fileName, const QVector<QStringList>& rows, const QString& encoding,
+              const QString& delimiter);
+
+// Writes rows of texts as the first sheet of an .xlsx workbook with openpyxl.
+bool WriteXlsxTexts(const QString& fileName, const QVector<QStringList>& rows);
+
+// The rows of the first sheet of an .xlsx workbook as openpyxl reads them.
+QVector<QStringList> ReadXlsxTexts(const QString& fileName);

@@ -1,0 +1,163 @@
+#include "importtestutils.h"
+#include "testregistry.h"
+
+#include "common/exceptions.h"
+#include "import/csvreader.h"
+#include "import/sheetfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QVector<QStringList> readAll(const QString& fileName)
+{
+    const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
+    QVector<QStringList> rows;
+    QStringList cells;
+    while (reader->ReadRow(cells))
+        rows.append(cells);
+    return rows;
+}
+
+// The texts that spoil a careless reader: leading zeros, long digits, quotes,
+// the batch separator, line breaks, delimiters inside a cell, emoji.
+const QVector<QStringList> HostileRows{
+    {"会员号码", "会员姓名", "备注"},
+    {"007", "13800138000", "O'Brien \"VIP\""},
+    {"甲@#@乙", "第一行\n第二行", "a,b;c\td"},
+    {"😀🎉", "", "  前后空格  "},
+};
+
+// Typed cells as a spreadsheet user makes them: numbers, dates, times, text that looks like a number.
+const char* const TypedXlsxScript = R"(
+import datetime, sys, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.append(["号码", "电话", "金额", "生日", "来访", "时刻", "文字"])
+sheet.append(["007", 13800138000, 1.5, datetime.date(2024, 1, 31),
+              datetime.datetime(2024, 2, 29, 8, 30, 5), datetime.time(9, 15), "第一行\n第二行"])
+sheet["A3"] = "隔一格"
+sheet["C3"] = 0.1 + 0.2
+sheet["D3"] = datetime.date(1999, 12, 31)
+sheet["D3"].number_format = "[$-804]yyyy\\年m\\月d\\日"
+book.save(sys.argv[1])
+)";
+
+} // namespace
+
+class TestSheetReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void readsCsvInEachEncodingAndDelimiter_data()
+    {
+        // Rows as a table: one case a line, its values in columns.
+        // clang-format off
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("delimiter");
+        for (const char* encoding : {"utf-8", "utf-8-sig", "gb18030"}) {
+            for (const char* delimiter : {",", ";", "\t"})
+                QTest::addRow("%s %s", encoding, delimiter == QByteArray("\t") ? "tab" : delimiter)
+                    << QString::fromLatin1(encoding) << QString::fromLatin1(delimiter);
+        }
+        // clang-format on
+    }
+
+    void readsCsvInEachEncodingAndDelimiter()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, delimiter);
+        const QString fileName = m_dir.filePath(QStringLiteral("客户.csv"));
+        QVERIFY(WriteCsv(fileName, HostileRows, encoding, delimiter));
+
+        TCsvReader reader(fileName);
+        QCOMPARE(reader.encodingName(), encoding == QLatin1String("gb18030") ? "GB18030" : "UTF-8");
+        QCOMPARE(reader.delimiter(), delimiter.at(0));
+        QCOMPARE(readAll(fileName), HostileRows);
+    }
+
+    void readsXlsxTexts()
+    {
+        const QString fileName = m_dir.filePath(QStringLiteral("客户.xlsx"));
+        QVERIFY(WriteXlsxTexts(fileName, HostileRows));
+        QCOMPARE(readAll(fileName), HostileRows);
+    }
+
+    void showsXlsxNumbersAndDatesAsTheSpreadsheetDoes()
+    {
+        const QString fileName = m_dir.filePath(QStringLiteral("typed.xlsx"));
+        QVERIFY(RunPython(TypedXlsxScript, {fileName}));
+        const QVector<QStringList> expected{
+            {"号码", "电话", "金额", "生日", "来访", "时刻", "文字"},
+            {"007", "13800138000", "1.5", "2024-01-31", "2024-02-29 08:30:05", "09:15:00", "第一行\n第二行"},
+            {"隔一格", "", "0.3", "1999-12-31"},
+        };
+        QCOMPARE(readAll(fileName), expected);
+    }
+
+    void refusesFilesItCannotRead_data()
+    {
+        // Rows as a table: one case a line, its values in columns.
+        // clang-format off
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a document") << "说明.doc" << QByteArray("just words") << NotASpreadsheetMessage;
+        QTest::newRow("xlsx that is no zip") << "坏.xlsx" << QByteArray("just words") << DamagedWorkbookMessage;
+        QTest::newRow("zip without a workbook")
+            << "坏.xlsx" << QByteArray("PK\x03\x04\x14\x00\x00\x00\x00\x00", 10) << DamagedWorkbookMessage;
+        QTest::newRow("compound file without a workbook")
+            << "坏.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1024, '\0')
+            << DamagedWorkbookMessage;
+        QTest::newRow("UTF-16 CSV") << "u16.csv"
+                                    << QByteArray("\xFF\xFE"
+                                                  "a\0,\0b\0",
+                                                  8)
+                                    << UnknownEncodingMessage;
+        QTest::newRow("Latin-1 CSV") << "l1.csv" << QByteArray("caf\xE9,\xFF\n") << UnknownEncodingMessage;
+        // clang-format on
+    }
+
+    void refusesFilesItCannotRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        try {
+            readAll(file.fileName());
+            QFAIL("the file was read");
+        } catch (const Exception& error) {
+            QCOMPARE(error.Message, message);
+        }
+    }
+
+    void refusesCsvWithAnOpenQuote()
+    {
+        const QString fileName = m_dir.filePath(QStringLiteral("open.csv"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("号码,姓名\n001,\"张三\n002,李四\n");
+        file.close();
+        try {
+            readAll(fileName);
+            QFAIL("the file was read");
+        } catch (const Exception& error) {
+            QCOMPARE(error.Message, QStringLiteral("CSV文件第2行的引号没有成对出现，无法导入!"));
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+KESP_TEST(TestSheetReaders)
+#include "testsheetreaders.moc"
