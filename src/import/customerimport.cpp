@@ -84,6 +84,7 @@ public:
         , m_findCategory(db)
         , m_addCategory(db)
         , m_insert(db)
+        , m_lastInsert(db)
         , m_update(db)
         , m_updateWithCategory(db)
         , m_title1(usedTitle(1))
@@ -95,9 +96,10 @@ public:
         for (int field = 1; field <= CustomerFieldCount; ++field)
             columns.append(FieldColumnName(field));
         columns.append(QStringLiteral("OperName"));
-        m_insert.prepare(QStringLiteral("insert into Customer(%1) values (%2)")
-                             .arg(columns.join(QLatin1Char(',')),
-                                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        m_insertColumns = columns.join(QLatin1Char(','));
+        m_rowPlaceholders = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+            + QLatin1Char(')');
+        m_insert.prepare(insertStatement(RowsPerInsert));
         prepareUpdate();
         loadMemberNumbers(db);
     }
@@ -143,18 +145,47 @@ public:
             return;
         }
         const QString guid = TCustomer::NewGuidString();
-        m_insert.bindValue(0, guid);
-        m_insert.bindValue(1, categoryID(category));
+        m_pending.append(guid);
+        m_pending.append(categoryID(category));
         for (int field = 1; field <= CustomerFieldCount; ++field)
-            m_insert.bindValue(1 + field, fields[field]);
-        m_insert.bindValue(CustomerFieldCount + 2, LoginOper->OperName);
-        run(m_insert);
+            m_pending.append(fields[field]);
+        m_pending.append(LoginOper->OperName);
+        if (m_pending.size() == RowsPerInsert * ValuesPerRow)
+            insertPending();
         if (!memberNumber.isEmpty() && !m_memberNumbers.contains(memberNumber))
             m_memberNumbers.insert(memberNumber, guid);
         ++report.imported;
     }
 
+    // Stores the rows still waiting for their insert.
+    void finish() { insertPending(); }
+
 private:
+    // Rows go in by hundreds: one round trip to a server per row would cost
+    // most of the import's time.
+    static constexpr int RowsPerInsert = 100;
+    static constexpr int ValuesPerRow = CustomerFieldCount + 3;
+
+    QString insertStatement(int rows) const
+    {
+        return QStringLiteral("insert into Customer(%1) values %2")
+            .arg(m_insertColumns, QStringList(rows, m_rowPlaceholders).join(QLatin1Char(',')));
+    }
+
+    void insertPending()
+    {
+        if (m_pending.isEmpty())
+            return;
+        const int rows = int(m_pending.size()) / ValuesPerRow;
+        QSqlQuery& insert = rows == RowsPerInsert ? m_insert : m_lastInsert;
+        if (rows != RowsPerInsert)
+            insert.prepare(insertStatement(rows));
+        for (int i = 0; i < m_pending.size(); ++i)
+            insert.bindValue(i, m_pending.at(i));
+        run(insert);
+        m_pending.clear();
+    }
+
     // Only the mapped fields change; the category only where the row names one.
     void prepareUpdate()
     {
@@ -173,6 +204,8 @@ private:
 
     void updateCustomer(const QString& guid, const QString& category, const QString* fields)
     {
+        // The customer may be one of this file's rows still waiting.
+        insertPending();
         QSqlQuery& update = category.isEmpty() ? m_update : m_updateWithCategory;
         int position = 0;
         for (const int target : m_options.targets) {
@@ -232,6 +265,10 @@ private:
     QSqlQuery m_findCategory;
     QSqlQuery m_addCategory;
     QSqlQuery m_insert;
+    QSqlQuery m_lastInsert;
+    QString m_insertColumns;
+    QString m_rowPlaceholders;
+    QVariantList m_pending;
     QSqlQuery m_update;
     QSqlQuery m_updateWithCategory;
     const QString m_title1;
@@ -296,6 +333,7 @@ TImportReport ImportCustomers(const QString& fileName, const TImportOptions& opt
             if (++done % ProgressStep == 0 && progress)
                 progress(done);
         }
+        batch.finish();
         if (!db.commit())
             throw EDBException(db.lastError().text(), ImportFailedSummary, QString());
     } catch (...) {
