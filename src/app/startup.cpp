@@ -50,11 +50,28 @@ void UnitStartup(const QString& applicationDirectory)
     if (InUserDataFolder)
         QDir().mkpath(appDirectory);
     SetAppPath(appDirectory);
+    CreateDomainObjects();
+    AppConfig = new TConfig;
+}
+
+void CreateDomainObjects()
+{
     LoginOper = new TLoginOper;
     UserType = new TUserType;
     Customer = new TCustomer;
     Alam = new TAlam;
-    AppConfig = new TConfig;
+}
+
+void FreeDomainObjects()
+{
+    delete Alam;
+    Alam = nullptr;
+    delete Customer;
+    Customer = nullptr;
+    delete UserType;
+    UserType = nullptr;
+    delete LoginOper;
+    LoginOper = nullptr;
 }
 
 int MainSequence()
@@ -88,14 +105,7 @@ void UnitShutdown()
 {
     delete AppConfig;
     AppConfig = nullptr;
-    delete Alam;
-    Alam = nullptr;
-    delete Customer;
-    Customer = nullptr;
-    delete UserType;
-    UserType = nullptr;
-    delete LoginOper;
-    LoginOper = nullptr;
+    FreeDomainObjects();
     AppPath.clear();
     ConfigPath.clear();
     delete ExceptionHandler;

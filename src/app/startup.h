@@ -12,3 +12,8 @@ void UnitStartup(const QString& applicationDirectory);
 // An installed program in mode 1 first makes its local database when there is none.
 int MainSequence();
 void UnitShutdown();
+
+// The shared domain objects (LoginOper, UserType, Customer, Alam), made and
+// freed in that order and its reverse; tests that stand in for start-up use them too.
+void CreateDomainObjects();
+void FreeDomainObjects();

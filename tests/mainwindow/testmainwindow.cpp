@@ -1,6 +1,7 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
+#include "app/startup.h"
 #include "common/clock.h"
 #include "common/gbk.h"
 #include "common/globals.h"
@@ -47,24 +48,14 @@ void TestMainWindow::init()
 {
     m_db = std::make_unique<TestDatabase>();
     REQUIRE_DATABASE(*m_db);
-    LoginOper = new TLoginOper;
-    UserType = new TUserType;
-    Customer = new TCustomer;
-    Alam = new TAlam;
+    CreateDomainObjects();
     MessageTesting::takeShown();
 }
 
 void TestMainWindow::cleanup()
 {
     m_window.reset();
-    delete Alam;
-    Alam = nullptr;
-    delete Customer;
-    Customer = nullptr;
-    delete UserType;
-    UserType = nullptr;
-    delete LoginOper;
-    LoginOper = nullptr;
+    FreeDomainObjects();
     m_db.reset();
     Clock::useSystemClock();
 }

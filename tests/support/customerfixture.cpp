@@ -2,6 +2,7 @@
 
 #include "guitest.h"
 
+#include "app/startup.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "controls/stringgrid.h"
@@ -22,10 +23,7 @@
 
 CustomerFixture::CustomerFixture()
 {
-    UserType = new TUserType;
-    Customer = new TCustomer;
-    Alam = new TAlam;
-    LoginOper = new TLoginOper;
+    CreateDomainObjects();
     LoginOper->OperName = AdminName;
     FieldTitles.clear();
     UsedFieldTitles.clear();
@@ -34,14 +32,7 @@ CustomerFixture::CustomerFixture()
 CustomerFixture::~CustomerFixture()
 {
     Clock::useSystemClock();
-    delete LoginOper;
-    LoginOper = nullptr;
-    delete Alam;
-    Alam = nullptr;
-    delete Customer;
-    Customer = nullptr;
-    delete UserType;
-    UserType = nullptr;
+    FreeDomainObjects();
 }
 
 void CustomerFixture::setTitles(const QMap<int, QString>& titles)

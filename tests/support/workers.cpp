@@ -1,5 +1,6 @@
 #include "workers.h"
 
+#include "app/startup.h"
 #include "common/exceptions.h"
 #include "common/globals.h"
 #include "common/inifile.h"
@@ -143,10 +144,7 @@ int RunWorkerIfAsked(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(2);
     SetAppPath(args.value(1));
     DbMode = TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1);
-    UserType = new TUserType;
-    Customer = new TCustomer;
-    Alam = new TAlam;
-    LoginOper = new TLoginOper;
+    CreateDomainObjects();
     LoginOper->OperName = AdminName;
     DbAccess = new TDbAccess;
     DbAccess->Connect();
