@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds Kesp into build/ (the program, kesp-initdb, the tests
-# and, when missing, build/data.dat).
+# and, when missing, build/data.dat). ccache, where installed, keeps rebuilds short.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
 cmake --build build -j"$(nproc)"
