@@ -4,9 +4,8 @@
 #include "common/exceptions.h"
 #include "common/gbk.h"
 #include "common/globals.h"
-#include "common/inifile.h"
 #include "common/messages.h"
-#include "common/scramble.h"
+#include "serversettings.h"
 #include "sqlitefunctions.h"
 
 #include <QDir>
@@ -29,8 +28,6 @@
 #include <utility>
 
 TDbAccess* DbAccess = nullptr;
-
-const QString ServerPasswordKey = QStringLiteral("wick");
 
 namespace {
 
@@ -294,33 +291,10 @@ void TDbAccess::ensureOpen(const QString& summary, const QString& sql)
         throw EDBException(failure, summary, sql);
 }
 
-TServerSettings ReadServerSettings()
-{
-    const TIniFile ini(ConfigFileName());
-    const QString section = QStringLiteral("Database");
-    TServerSettings settings;
-    settings.ConnectModel = ini.ReadInteger(section, QStringLiteral("ConnectModel"), 0);
-    settings.ConnectWWW = ini.ReadBool(section, QStringLiteral("ConnectWWW"), false);
-    settings.DataSource = ini.ReadString(section, QStringLiteral("Data Source"), QStringLiteral("(Local)"));
-    settings.Database = ini.ReadString(section, QStringLiteral("Database"), QStringLiteral("Dravlok"));
-    settings.UserID = ini.ReadString(section, QStringLiteral("UserID"), QStringLiteral("sa"));
-    settings.Password = DecryptText(ini.ReadString(section, QStringLiteral("Password"), QString()), ServerPasswordKey);
-    settings.Port = ini.ReadInteger(section, QStringLiteral("Port"), 5432);
-    return settings;
-}
-
 void TDbAccess::SaveServerSettings(int connectModel, bool connectWWW, const QString& userID, const QString& password,
                                    const QString& dataSource, const QString& database)
 {
-    TIniFile ini(ConfigFileName());
-    const QString section = QStringLiteral("Database");
-    ini.WriteInteger(section, QStringLiteral("ConnectModel"), connectModel);
-    ini.WriteBool(section, QStringLiteral("ConnectWWW"), connectWWW);
-    ini.WriteString(section, QStringLiteral("UserID"), userID);
-    ini.WriteString(section, QStringLiteral("Password"), password);
-    ini.WriteString(section, QStringLiteral("Data Source"), dataSource);
-    ini.WriteString(section, QStringLiteral("Database"), database);
-    ini.UpdateFile();
+    WriteServerSettings(connectModel, connectWWW, userID, password, dataSource, database);
 }
 
 void TDbAccess::openInto(TResultSet& resultSet, const QString& sql)

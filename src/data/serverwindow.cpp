@@ -5,6 +5,7 @@
 #include "common/scramble.h"
 #include "common/textinput.h"
 #include "dbaccess.h"
+#include "serversettings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
