@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh -DKESP_WARNINGS_AS_ERRORS=ON
 scripts/with-postgres.sh ctest --test-dir build --output-on-failure "$@"

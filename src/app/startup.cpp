@@ -29,7 +29,7 @@ bool InUserDataFolder = false;
 bool ProvideUserDatabase()
 {
     const QString fileName = AppPath + QStringLiteral("data.dat");
-    if (!InUserDataFolder || DbMode != 1 || QFileInfo::exists(fileName))
+    if (!InUserDataFolder || DbMode != TDbMode::LocalFile || QFileInfo::exists(fileName))
         return true;
     try {
         CreateSqliteDatabase(fileName);
@@ -38,6 +38,19 @@ bool ProvideUserDatabase()
         return false;
     }
     return true;
+}
+
+// Connects, or tells the operator why not.
+bool ConnectDatabase()
+{
+    try {
+        DbAccess->Connect();
+    } catch (const EHostNotFound& failure) {
+        ShowInfo(failure.Message);
+    } catch (const Exception& failure) {
+        ExceptionHandler->ReportException(failure);
+    }
+    return DbAccess->IsConnected();
 }
 
 } // namespace
@@ -81,10 +94,9 @@ int MainSequence()
         return 1;
     if (!DbAccess)
         DbAccess = new TDbAccess;
-    DbAccess->Connect();
 
     int exitCode = 0;
-    if (DbAccess->IsConnected()) {
+    if (ConnectDatabase()) {
         TFormMain mainWindow;
         FormMain = &mainWindow;
         if (mainWindow.FormShow()) {
@@ -92,7 +104,7 @@ int MainSequence()
             exitCode = QApplication::exec();
         }
         FormMain = nullptr;
-    } else if (DbMode == 2) {
+    } else if (DbMode == TDbMode::Server) {
         ShowServerSettings();
     }
 

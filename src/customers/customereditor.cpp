@@ -2,13 +2,13 @@
 
 #include "common/messages.h"
 #include "common/textinput.h"
-#include "controls/valuelistbox.h"
-#include "controls/valuelistwindow.h"
 #include "customer.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
 #include "reminders/alamlist.h"
 #include "usertype.h"
+#include "valuelists/valuelistbox.h"
+#include "valuelists/valuelistwindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>

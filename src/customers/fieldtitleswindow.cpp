@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/textinput.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "fieldtitles.h"
 
 #include <QGridLayout>

@@ -2,7 +2,9 @@
 
 #include "common/clock.h"
 #include "common/exceptions.h"
+#include "controls/listviewfill.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "operators/loginoper.h"
 #include "reminders/minutecheck.h"
 

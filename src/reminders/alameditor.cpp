@@ -6,8 +6,8 @@
 #include "common/exceptions.h"
 #include "common/namedcontrols.h"
 #include "controls/radiogroup.h"
-#include "controls/valuelistbox.h"
-#include "controls/valuelistwindow.h"
+#include "valuelists/valuelistbox.h"
+#include "valuelists/valuelistwindow.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -7,12 +7,15 @@
 #include "common/scramble.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
+#include "data/sqltext.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -64,6 +67,7 @@ private:
     bool connect();
     QString connectionFailure();
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_failure;
 };
 
 void TestConnect::init()
@@ -79,25 +83,34 @@ void TestConnect::cleanup()
     DbAccess = nullptr;
 }
 
+// Connects a new DbAccess; a failure is kept as the error box would show it.
 bool TestConnect::connect()
 {
     delete DbAccess;
     DbAccess = new TDbAccess;
-    DbAccess->Connect();
+    m_failure.clear();
+    try {
+        DbAccess->Connect();
+    } catch (const EDBException& failure) {
+        m_failure = failure.Summary + QStringLiteral("\r\n详细信息：") + failure.Message;
+    } catch (const Exception& failure) {
+        m_failure = failure.Message;
+    }
+    // Failing, the connection shows nothing itself: its caller does.
+    if (!MessageTesting::takeShown().isEmpty())
+        return false;
     return DbAccess->IsConnected();
 }
 
-// The text of the one box a failed connect shows, or empty.
 QString TestConnect::connectionFailure()
 {
-    const auto shown = MessageTesting::takeShown();
-    return shown.size() == 1 ? shown[0].text : QString();
+    return std::exchange(m_failure, QString());
 }
 
 void TestConnect::localFile()
 {
     CreateSqliteDatabase(AppPath + QStringLiteral("data.dat"));
-    DbMode = 1;
+    DbMode = TDbMode::LocalFile;
     QVERIFY(connect());
     QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Oper where OperName='Admin'")), 1);
 }
@@ -118,7 +131,7 @@ void TestConnect::localFileMissingOrBroken()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    DbMode = 1;
+    DbMode = TDbMode::LocalFile;
     QVERIFY(!connect());
     QVERIFY(connectionFailure().startsWith(QStringLiteral("数据库连接失败！\r\n详细信息：")));
     // Nothing is created or changed in place of the database.
@@ -132,7 +145,7 @@ void TestConnect::localFileMissingOrBroken()
 
 void TestConnect::unknownMode()
 {
-    DbMode = 3;
+    DbMode = TDbMode(3);
     QVERIFY(!connect());
     QVERIFY(connectionFailure().startsWith(QStringLiteral("数据库连接失败！")));
 }
@@ -186,10 +199,7 @@ void TestConnect::serverHostLookup()
 
     WriteConfigIni(config.arg(role, password, QStringLiteral("no-such-host.invalid"), db.databaseName(), port));
     QVERIFY(!connect());
-    const auto shown = MessageTesting::takeShown();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].caption, QStringLiteral("提示"));
-    QCOMPARE(shown[0].text, QStringLiteral("域名解析失败！"));
+    QCOMPARE(connectionFailure(), QStringLiteral("域名解析失败！"));
 }
 
 void TestConnect::serverOwnAuthenticationIgnoresLoginKeys()

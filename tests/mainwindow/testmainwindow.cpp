@@ -118,7 +118,7 @@ void TestMainWindow::keepAliveTimerOnlyForTheServer()
     timer->setInterval(1);
     QSignalSpy ticks(timer, &QTimer::timeout);
     QVERIFY(ticks.wait());
-    QCOMPARE(timer->isActive(), DbMode == 2);
+    QCOMPARE(timer->isActive(), DbMode == TDbMode::Server);
 }
 
 void TestMainWindow::escapePopsUpTheSystemMenuOnTheCustomerPage()

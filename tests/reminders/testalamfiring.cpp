@@ -1,5 +1,5 @@
-#include "alamtestutils.h"
 #include "guitest.h"
+#include "popupevents.h"
 #include "testdatabase.h"
 
 #include "common/clock.h"

@@ -1,5 +1,5 @@
-#include "alamtestutils.h"
 #include "guitest.h"
+#include "popupevents.h"
 #include "testregistry.h"
 
 #include "reminders/alampopup.h"

@@ -3,6 +3,7 @@
 #include "guitest.h"
 
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QComboBox>

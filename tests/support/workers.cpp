@@ -9,6 +9,7 @@
 #include "customers/usertype.h"
 #include "data/datamaintenancewindow.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "operators/loginoper.h"
 #include "operators/oper.h"
 #include "reminders/alam.h"
@@ -143,13 +144,15 @@ int RunWorkerIfAsked(int argc, char** argv)
         return -1;
     const QStringList args = QCoreApplication::arguments().mid(2);
     SetAppPath(args.value(1));
-    DbMode = TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1);
+    DbMode = TDbMode(TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1));
     CreateDomainObjects();
     LoginOper->OperName = AdminName;
     DbAccess = new TDbAccess;
-    DbAccess->Connect();
-    if (!DbAccess->IsConnected())
+    try {
+        DbAccess->Connect();
+    } catch (const Exception&) {
         return 2;
+    }
     if (args.value(0) == BatchesWorker)
         return runBatches();
     if (args.value(0) == WorkstationWorker)
@@ -178,7 +181,7 @@ QString CheckBatchInvariants()
     const int stored = count(QStringLiteral("select count(*) from authority where OperName<>'Admin'"));
     if (stored != accounts * rights)
         return QStringLiteral("%1 rights stored for %2 accounts").arg(stored).arg(accounts);
-    if (DbMode == 1) {
+    if (DbMode == TDbMode::LocalFile) {
         DbAccess->OpenQuery(QStringLiteral("pragma integrity_check"));
         const QString integrity = DbAccess->QueryData.Fields(0).AsString();
         if (integrity != QLatin1String("ok"))

@@ -1,9 +1,10 @@
-#include "alamtest.h"
+#include "alamrows.h"
 
 #include "customerfixture.h"
 #include "guitest.h"
 
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 
 #include <QComboBox>
 #include <QDialog>
