@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev sqlite3 libgsf-1-dev libxlsxwriter-dev libpq-dev libfreexl-dev
     postgresql python3-xlrd python3-openpyxl desktop-file-utils appstream
     xvfb xauth fonts-wqy-microhei
+    dbus-daemon openbox trayer imagemagick
     dpkg-dev file
 )
 

@@ -14,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "operators/loginoper.h"
 #include "reminders/alam.h"
+#include "singleinstance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,8 +88,17 @@ void FreeDomainObjects()
     LoginOper = nullptr;
 }
 
-int MainSequence()
+int MainSequence(bool startMinimised)
 {
+    // A second start on the same application directory only brings the running program to the front.
+    TSingleInstance instance(AppPath);
+    if (!instance.Claim())
+        return 0;
+    QObject::connect(&instance, &TSingleInstance::ActivationRequested, [] {
+        if (FormMain)
+            FormMain->ShowAndRaise();
+    });
+
     DbMode = AppConfig->ReadDbMode();
     if (!ProvideUserDatabase())
         return 1;
@@ -100,8 +110,13 @@ int MainSequence()
         TFormMain mainWindow;
         FormMain = &mainWindow;
         if (mainWindow.FormShow()) {
-            mainWindow.show();
+            // Hidden in the tray, the window is not the last one a pop-up or a
+            // dialog leaves open: the program ends when the window closes.
+            QApplication::setQuitOnLastWindowClosed(false);
+            QObject::connect(&mainWindow, &TFormMain::Closed, [] { QCoreApplication::exit(0); });
+            mainWindow.ShowAtStart(startMinimised);
             exitCode = QApplication::exec();
+            QApplication::setQuitOnLastWindowClosed(true);
         }
         FormMain = nullptr;
     } else if (DbMode == TDbMode::Server) {

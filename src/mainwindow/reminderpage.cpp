@@ -66,11 +66,21 @@ void TReminderPage::createMenu()
     NAlam = new QMenu(this);
     NAlam->setObjectName(QStringLiteral("NAlam"));
     commandItem(QStringLiteral("新建提醒"), "NAddAlam", &TReminderPage::NAddAlamClick);
-    commandItem(QStringLiteral("修改"), "NModAlam", &TReminderPage::NModAlamClick);
-    commandItem(QStringLiteral("删除"), "NDelAlam", &TReminderPage::NDelAlamClick)->setShortcut(QKeySequence::Delete);
+    QAction* NModAlam = commandItem(QStringLiteral("修改"), "NModAlam", &TReminderPage::NModAlamClick);
+    QAction* NDelAlam = commandItem(QStringLiteral("删除"), "NDelAlam", &TReminderPage::NDelAlamClick);
+    NDelAlam->setShortcut(QKeySequence::Delete);
     NAlam->addSeparator();
     commandItem(QStringLiteral("刷新"), "N2", &TReminderPage::N2Click)->setShortcut(QKeySequence::Refresh);
     lv1->SetPopupMenu(NAlam);
+
+    // A command on the selected row is offered only while there is one.
+    const auto offerRowCommands = [this, NModAlam, NDelAlam] {
+        const bool selected = lv1->SelectedItem() != nullptr;
+        NModAlam->setEnabled(selected);
+        NDelAlam->setEnabled(selected);
+    };
+    connect(lv1, &QTreeWidget::itemSelectionChanged, this, offerRowCommands);
+    offerRowCommands();
 }
 
 void TReminderPage::Load()
@@ -82,6 +92,7 @@ void TReminderPage::Load()
 void TReminderPage::Fill()
 {
     Alam->FillList(lv1, rdAlam->ItemIndex(), QString());
+    emit AlamsChanged();
 }
 
 void TReminderPage::RemoveAlam(const QString& id)
@@ -120,4 +131,5 @@ void TReminderPage::NModAlamClick()
 void TReminderPage::NDelAlamClick()
 {
     lv1->DeleteSelected();
+    emit AlamsChanged();
 }

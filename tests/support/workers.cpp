@@ -1,5 +1,6 @@
 #include "workers.h"
 
+#include "app/singleinstance.h"
 #include "app/startup.h"
 #include "common/exceptions.h"
 #include "common/globals.h"
@@ -22,6 +23,8 @@
 
 const QString BatchesWorker = QStringLiteral("batches");
 const QString WorkstationWorker = QStringLiteral("workstation");
+const QString InstanceWorker = QStringLiteral("instance");
+const QString ProgramWorker = QStringLiteral("program");
 
 namespace {
 
@@ -136,6 +139,25 @@ int runWorkstation(const QString& name, int seconds)
     return 0;
 }
 
+int runInstance(const QString& appDir)
+{
+    TSingleInstance instance(appDir);
+    if (!instance.Claim()) {
+        say(QStringLiteral("second"));
+        return 0;
+    }
+    say(QStringLiteral("first"));
+    return QCoreApplication::exec();
+}
+
+int runProgram(const QString& appDir)
+{
+    UnitStartup(appDir);
+    const int exitCode = MainSequence();
+    UnitShutdown();
+    return exitCode;
+}
+
 } // namespace
 
 int RunWorkerIfAsked(int argc, char** argv)
@@ -143,6 +165,10 @@ int RunWorkerIfAsked(int argc, char** argv)
     if (argc < 3 || qstrcmp(argv[1], WorkerFlag) != 0)
         return -1;
     const QStringList args = QCoreApplication::arguments().mid(2);
+    if (args.value(0) == InstanceWorker)
+        return runInstance(args.value(1));
+    if (args.value(0) == ProgramWorker)
+        return runProgram(args.value(1));
     SetAppPath(args.value(1));
     DbMode = TDbMode(TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1));
     CreateDomainObjects();
