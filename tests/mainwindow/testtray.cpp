@@ -1,4 +1,4 @@
-#include "alamtest.h"
+#include "alamrows.h"
 #include "configfile.h"
 #include "customerfixture.h"
 #include "guitest.h"

@@ -1,4 +1,4 @@
-#include "alamtestutils.h"
+#include "popupevents.h"
 #include "fakenotifications.h"
 #include "guitest.h"
 #include "privatesessionbus.h"
