@@ -150,6 +150,17 @@ bool loadPostgres(PGconn* connection, const QString& sql, TResultSet& resultSet,
     return true;
 }
 
+// Once the connection stands, a password written into Config.ini by hand
+// stops standing there in plain text. A file that cannot be written keeps it
+// as it is: the connection works all the same, and the next start tries again.
+void keepPasswordScrambled()
+{
+    try {
+        ScrambleHandWrittenPassword();
+    } catch (const Exception&) {
+    }
+}
+
 } // namespace
 
 TDbAccess::TDbAccess()
@@ -259,8 +270,11 @@ void TDbAccess::Connect()
     QString failure;
     m_configured = configure(&failure);
     if (m_configured && open(&failure)) {
-        if (DbMode == 2 && !m_clockListener)
-            m_clockListener = Clock::addListener([this] { copyClockToSession(); });
+        if (DbMode == 2) {
+            if (!m_clockListener)
+                m_clockListener = Clock::addListener([this] { copyClockToSession(); });
+            keepPasswordScrambled();
+        }
         return;
     }
     if (failure.isEmpty())
