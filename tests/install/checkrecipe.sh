@@ -34,14 +34,21 @@ role=$(value UserID)
 database=$(value Database)
 password=$(value Password)
 
+drop_recipe_objects() {
+    PGOPTIONS="-c client_min_messages=warning" psql -q -d postgres \
+        -c "drop database if exists \"$database\" with (force)" -c "drop role if exists \"$role\"" >/dev/null
+}
 work=$(mktemp -d /tmp/kesp-recipe.XXXXXX)
 cleanup() {
-    if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
-    psql -q -d postgres -c "drop database if exists \"$database\"" -c "drop role if exists \"$role\"" >/dev/null 2>&1
+    if [ -n "${pid:-}" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" || true
+    fi
+    drop_recipe_objects || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-PGOPTIONS="-c client_min_messages=warning" psql -q -d postgres -c "drop database if exists \"$database\"" -c "drop role if exists \"$role\"" >/dev/null
+drop_recipe_objects
 
 while read -r command; do
     # As the postgres user here means as the cluster's superuser; kesp-initdb is the build's.
