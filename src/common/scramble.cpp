@@ -3,8 +3,13 @@
 #include "gbk.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
+
+// The inner key of EncryptText: six letters or digits, scrambled as seven hex pairs.
+constexpr int InnerKeyLength = 6;
+constexpr int InnerKeyHexLength = 2 * (InnerKeyLength + 1);
 
 // Cycles over the key bytes: 1, 2, ..., last, then 1 again. An empty key
 // (which callers never pass) leaves the bytes unkeyed rather than failing.
@@ -97,12 +102,23 @@ QString RandomKey(int count)
 
 QString EncryptText(const QString& plain, const QString& key)
 {
-    const QString innerKey = RandomKey(6);
+    const QString innerKey = RandomKey(InnerKeyLength);
     return EncryptCore(innerKey, key) + EncryptCore(plain, innerKey);
 }
 
 QString DecryptText(const QString& text, const QString& key)
 {
-    const QByteArray innerKey = DecryptBytes(text.left(14), ToGbk(key));
-    return FromGbk(DecryptBytes(text.mid(14), innerKey));
+    const QByteArray innerKey = DecryptBytes(text.left(InnerKeyHexLength), ToGbk(key));
+    return FromGbk(DecryptBytes(text.mid(InnerKeyHexLength), innerKey));
+}
+
+bool IsScrambledText(const QString& text, const QString& key)
+{
+    static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-F]{2})+$"));
+    // The inner key alone (an empty text), or the inner key, a seed pair and a pair per byte.
+    if (!hexPairs.match(text).hasMatch() || text.size() == InnerKeyHexLength + 2 || text.size() < InnerKeyHexLength)
+        return false;
+    const QByteArray innerKey = DecryptBytes(text.left(InnerKeyHexLength), ToGbk(key));
+    static const QRegularExpression keyCharacters(QStringLiteral("^[0-9a-z]{%1}$").arg(InnerKeyLength));
+    return keyCharacters.match(QString::fromLatin1(innerKey)).hasMatch();
 }

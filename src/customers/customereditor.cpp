@@ -23,7 +23,6 @@
 namespace {
 
 const int LabelWidth = 72;
-const int InputHeight = 21;
 const int ShortInputWidth = 121;
 const int MiddleInputWidth = 298;
 // Fields 3 to 14 take their values from drop-down boxes with a value list.
@@ -95,16 +94,16 @@ void TFormBaseCustomer::createBasicPage(QWidget* page)
 {
     cbbUserType = new QComboBox;
     cbbUserType->setObjectName(QStringLiteral("cbbUserType"));
-    cbbUserType->setFixedSize(ShortInputWidth, InputHeight);
+    cbbUserType->setFixedWidth(ShortInputWidth);
     LabGou = new QLabel(QStringLiteral("所属类别"));
     LabGou->setObjectName(QStringLiteral("LabGou"));
     LabGou->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabGou->setBuddy(cbbUserType);
 
     edt200001 = fieldControl(HoldAnyLength(new QLineEdit), "edt", 1);
-    edt200001->setFixedSize(ShortInputWidth, InputHeight);
+    edt200001->setFixedWidth(ShortInputWidth);
     edt200002 = fieldControl(HoldAnyLength(new QLineEdit), "edt", 2);
-    edt200002->setFixedSize(ShortInputWidth, InputHeight);
+    edt200002->setFixedWidth(ShortInputWidth);
     Lab200001 = fieldLabel(QStringLiteral("会员号码"), 1, edt200001);
     Lab200002 = fieldLabel(QStringLiteral("会员姓名"), 2, edt200002);
 
@@ -127,10 +126,9 @@ void TFormBaseCustomer::createBasicPage(QWidget* page)
 
     for (int field = FirstListField; field <= CustomerFieldCount; ++field) {
         auto* box = fieldControl(new TValueListBox(FieldColumnName(field)), "cbb", field);
-        box->setFixedHeight(InputHeight);
         m_fieldBoxes[field - FirstListField] = box;
         auto* button = fieldControl(new QPushButton(QStringLiteral("+")), "btn", field);
-        button->setFixedSize(InputHeight, InputHeight);
+        button->setFixedSize(box->sizeHint().height(), box->sizeHint().height());
         button->setAutoDefault(false);
         button->setToolTip(QStringLiteral("选择信息列表"));
         connect(button, &QPushButton::clicked, this, [this, field] { btnValueListClick(field); });

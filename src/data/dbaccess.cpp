@@ -66,6 +66,17 @@ QString errorText(const QSqlError& error)
     return text.isEmpty() ? QStringLiteral("未知错误") : text;
 }
 
+// Once the connection stands, a password written into Config.ini by hand
+// stops standing there in plain text. A file that cannot be written keeps it
+// as it is: the connection works all the same, and the next start tries again.
+void keepPasswordScrambled()
+{
+    try {
+        ScrambleHandWrittenPassword();
+    } catch (const Exception&) {
+    }
+}
+
 } // namespace
 
 TDbAccess::TDbAccess()
@@ -166,8 +177,11 @@ void TDbAccess::Connect()
     QString failure;
     if (!open(&failure))
         throw EDBException(failure, ConnectSummary, QString());
-    if (DbMode == TDbMode::Server && !m_clockListener)
-        m_clockListener = Clock::addListener([this] { copyClockToSession(); });
+    if (DbMode == TDbMode::Server) {
+        if (!m_clockListener)
+            m_clockListener = Clock::addListener([this] { copyClockToSession(); });
+        keepPasswordScrambled();
+    }
 }
 
 // The server's GetDate() honours kesp.now, so a fixed program clock is also

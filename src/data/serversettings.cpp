@@ -9,6 +9,13 @@ const QString ServerPasswordKey = QStringLiteral("wick");
 namespace {
 
 const QString Section = QStringLiteral("Database");
+const QString PasswordKey = QStringLiteral("Password");
+
+// The password as the connection uses it: unscrambled, or as written by hand.
+QString passwordFromFile(const QString& value)
+{
+    return IsScrambledText(value, ServerPasswordKey) ? DecryptText(value, ServerPasswordKey) : value;
+}
 
 } // namespace
 
@@ -21,7 +28,7 @@ TServerSettings ReadServerSettings()
     settings.DataSource = ini.ReadString(Section, QStringLiteral("Data Source"), QStringLiteral("(Local)"));
     settings.Database = ini.ReadString(Section, QStringLiteral("Database"), QStringLiteral("Dravlok"));
     settings.UserID = ini.ReadString(Section, QStringLiteral("UserID"), QStringLiteral("sa"));
-    settings.Password = DecryptText(ini.ReadString(Section, QStringLiteral("Password"), QString()), ServerPasswordKey);
+    settings.Password = passwordFromFile(ini.ReadString(Section, PasswordKey, QString()));
     settings.Port = ini.ReadInteger(Section, QStringLiteral("Port"), 5432);
     return settings;
 }
@@ -36,5 +43,15 @@ void WriteServerSettings(int connectModel, bool connectWWW, const QString& userI
     ini.WriteString(Section, QStringLiteral("Password"), password);
     ini.WriteString(Section, QStringLiteral("Data Source"), dataSource);
     ini.WriteString(Section, QStringLiteral("Database"), database);
+    ini.UpdateFile();
+}
+
+void ScrambleHandWrittenPassword()
+{
+    TIniFile ini(ConfigFileName());
+    const QString value = ini.ReadString(Section, PasswordKey, QString());
+    if (value.isEmpty() || IsScrambledText(value, ServerPasswordKey))
+        return;
+    ini.WriteString(Section, PasswordKey, EncryptText(value, ServerPasswordKey));
     ini.UpdateFile();
 }

@@ -23,3 +23,9 @@ TServerSettings ReadServerSettings();
 // scrambled); raises when the file cannot be written.
 void WriteServerSettings(int connectModel, bool connectWWW, const QString& userID, const QString& password,
                          const QString& dataSource, const QString& database);
+
+// A Password written into Config.ini by hand (not in the scrambled form) is
+// read as it is. This rewrites such a password in the scrambled form,
+// every other line kept; leaves a scrambled or empty one alone. Raises when
+// the file cannot be written.
+void ScrambleHandWrittenPassword();

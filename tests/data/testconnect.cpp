@@ -1,6 +1,7 @@
 #include "configfile.h"
 #include "testdatabase.h"
 
+#include "common/gbk.h"
 #include "common/globals.h"
 #include "common/inifile.h"
 #include "common/messages.h"
@@ -153,9 +154,12 @@ void TestConnect::unknownMode()
 void TestConnect::serverPasswordLogin_data()
 {
     QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("byHand");
     QTest::addColumn<bool>("right");
-    QTest::newRow("blanks, quotes and backslash") << "p a'ss \"w\\ 中" << true;
-    QTest::newRow("wrong password") << "wrong" << false;
+    QTest::newRow("blanks, quotes and backslash") << "p a'ss \"w\\ 中" << false << true;
+    QTest::newRow("wrong password") << "wrong" << false << false;
+    QTest::newRow("written by hand") << "p a'ss \"w\\ 中" << true << true;
+    QTest::newRow("wrong, written by hand") << "wrong" << true << false;
 }
 
 void TestConnect::serverPasswordLogin()
@@ -163,21 +167,38 @@ void TestConnect::serverPasswordLogin()
     TestDatabase db(TestEngine::Postgres);
     REQUIRE_DATABASE(db);
     QFETCH(QString, password);
+    QFETCH(bool, byHand);
     QFETCH(bool, right);
     const QString stored = QStringLiteral("p a'ss \"w\\ 中");
     const QString role = QStringLiteral("kesp user %1").arg(QCoreApplication::applicationPid());
     const TestRole login(role, stored, db);
     QVERIFY(login.created());
     const QMap<QString, QString> server = TestDatabase::serverSettings();
-    WriteConfigIni(QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=1\r\nUserID=%1\r\nPassword=%2\r\n"
-                                  "Data Source=127.0.0.1\r\nDatabase=%3\r\nPort=%4\r\n")
-                       .arg(role, EncryptText(password, QStringLiteral("wick")), db.databaseName(),
-                            server.value(QStringLiteral("port"))));
+    const QString config = QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\n; 数据库账号\r\nConnectModel=1\r\n"
+                                          "UserID=%1\r\nPassword=%2\r\nData Source=127.0.0.1\r\nDatabase=%3\r\n"
+                                          "Port=%4\r\n")
+                               .arg(role, byHand ? password : EncryptText(password, QStringLiteral("wick")),
+                                    db.databaseName(), server.value(QStringLiteral("port")));
+    WriteConfigIni(config);
     QCOMPARE(connect(), right);
     QCOMPARE(connectionFailure().startsWith(QStringLiteral("数据库连接失败！")), !right);
     if (right) {
         QCOMPARE(DbAccess->Connection().password(), stored);
         QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from DIY")), 14);
+    }
+
+    // A password that worked stays in the file scrambled only; every other line as it was.
+    const QString written = FromGbk(ReadConfigIni());
+    const QString value =
+        TIniFile(ConfigFileName()).ReadString(QStringLiteral("Database"), QStringLiteral("Password"), {});
+    if (byHand && right) {
+        QVERIFY(IsScrambledText(value, QStringLiteral("wick")));
+        QCOMPARE(DecryptText(value, QStringLiteral("wick")), stored);
+        QCOMPARE(written,
+                 QString(config).replace(QStringLiteral("Password=") + password, QStringLiteral("Password=") + value));
+        QVERIFY(connect());
+    } else if (byHand) {
+        QCOMPARE(written, config);
     }
 }
 
