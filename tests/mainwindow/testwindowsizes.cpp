@@ -2,7 +2,7 @@
 #include "mainwindowtest.h"
 
 #include "common/waitingpanel.h"
-#include "controls/valuelistwindow.h"
+#include "valuelists/valuelistwindow.h"
 #include "customers/customereditor.h"
 #include "customers/fieldtitleswindow.h"
 #include "customers/inputboxwindow.h"
