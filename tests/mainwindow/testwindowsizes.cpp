@@ -2,7 +2,6 @@
 #include "mainwindowtest.h"
 
 #include "common/waitingpanel.h"
-#include "valuelists/valuelistwindow.h"
 #include "customers/customereditor.h"
 #include "customers/fieldtitleswindow.h"
 #include "customers/inputboxwindow.h"
@@ -17,6 +16,7 @@
 #include "operators/operwindow.h"
 #include "reminders/alameditor.h"
 #include "reminders/alampopup.h"
+#include "valuelists/valuelistwindow.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "popupevents.h"
 #include "fakenotifications.h"
 #include "guitest.h"
+#include "popupevents.h"
 #include "privatesessionbus.h"
 #include "testregistry.h"
 
