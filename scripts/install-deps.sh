@@ -7,8 +7,9 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format git
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-multimedia-dev qt6-translations-l10n
     libsqlite3-dev sqlite3 libgsf-1-dev libxlsxwriter-dev libpq-dev libfreexl-dev
-    postgresql python3-xlrd python3-openpyxl desktop-file-utils appstream
-    xvfb xauth fonts-wqy-microhei
+    libsodium-dev qtkeychain-qt6-dev
+    postgresql openssl python3-xlrd python3-openpyxl desktop-file-utils appstream
+    xvfb xauth fonts-wqy-microhei dbus-daemon
     dpkg-dev file
 )
 

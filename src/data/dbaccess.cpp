@@ -226,7 +226,7 @@ bool TDbAccess::configure(QString* failure)
     }
     // The window waits for a connection attempt: keep it short (libpq's
     // shortest), since the keep-alive retries while the server is away.
-    db.setConnectOptions(QStringLiteral("connect_timeout=2;application_name=kesp"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=2;application_name=kesp") + SslConnectOptions(settings));
     return true;
 }
 

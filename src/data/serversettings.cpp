@@ -3,12 +3,25 @@
 #include "common/globals.h"
 #include "common/inifile.h"
 #include "common/scramble.h"
+#include "serverpasswordstore.h"
 
 const QString ServerPasswordKey = QStringLiteral("wick");
+const QStringList SslModes{QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require"),
+                           QStringLiteral("verify-full")};
+const QString DefaultSslMode = QStringLiteral("prefer");
 
 namespace {
 
 const QString Section = QStringLiteral("Database");
+const QString KeyPasswordInKeyring = QStringLiteral("PasswordInKeyring");
+const QString KeySslMode = QStringLiteral("SslMode");
+
+// A value in libpq's quotes, so a file name may hold blanks.
+QString connectValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
 
 } // namespace
 
@@ -23,6 +36,11 @@ TServerSettings ReadServerSettings()
     settings.UserID = ini.ReadString(Section, QStringLiteral("UserID"), QStringLiteral("sa"));
     settings.Password = DecryptText(ini.ReadString(Section, QStringLiteral("Password"), QString()), ServerPasswordKey);
     settings.Port = ini.ReadInteger(Section, QStringLiteral("Port"), 5432);
+    settings.PasswordInKeyring = ini.ReadBool(Section, KeyPasswordInKeyring, false);
+    if (settings.PasswordInKeyring)
+        ReadServerPassword(&settings.Password);
+    settings.SslMode = ini.ReadString(Section, KeySslMode, DefaultSslMode).trimmed();
+    settings.SslRootCert = ini.ReadString(Section, QStringLiteral("SslRootCert"), QString()).trimmed();
     return settings;
 }
 
@@ -37,4 +55,31 @@ void WriteServerSettings(int connectModel, bool connectWWW, const QString& userI
     ini.WriteString(Section, QStringLiteral("Data Source"), dataSource);
     ini.WriteString(Section, QStringLiteral("Database"), database);
     ini.UpdateFile();
+}
+
+void WriteSslMode(const QString& sslMode)
+{
+    TIniFile ini(ConfigFileName());
+    ini.WriteString(Section, KeySslMode, sslMode);
+    ini.UpdateFile();
+}
+
+void WriteServerPassword(const QString& password)
+{
+    const bool inKeyring = !password.isEmpty() && StoreServerPassword(password);
+    TIniFile ini(ConfigFileName());
+    if (!inKeyring && ini.ReadBool(Section, KeyPasswordInKeyring, false))
+        ForgetServerPassword();
+    ini.WriteString(Section, QStringLiteral("Password"),
+                    inKeyring ? QString() : EncryptText(password, ServerPasswordKey));
+    ini.WriteBool(Section, KeyPasswordInKeyring, inKeyring);
+    ini.UpdateFile();
+}
+
+QString SslConnectOptions(const TServerSettings& settings)
+{
+    QString options = QStringLiteral(";sslmode=") + connectValue(settings.SslMode);
+    if (!settings.SslRootCert.isEmpty())
+        options += QStringLiteral(";sslrootcert=") + connectValue(settings.SslRootCert);
+    return options;
 }

@@ -72,7 +72,7 @@ const TAlamDialect SqliteDialect{
                    "select ID,ReDay,ReTitle,Remark from Due join Alam on h=iHour and n=iMinute "
                    "and ((date(AlamDate)=d and ReDay=1) or (ReDay=2) or "
                    " (ReDay=3 and InStr(CStr(iMonWeek),wd)<>0 ) or "
-                   " (ReDay=4 and md=iMonWeek ) ) order by m,ID"),
+                   " (ReDay=4 and md=iMonWeek ) ) "),
     QString(),
 };
 
@@ -108,7 +108,7 @@ const TAlamDialect PostgresDialect{
                    "from generate_series(1,%2) as Step(n)) as Due join Alam on extract(hour from m)::int=iHour "
                    "and extract(minute from m)::int=iMinute and ((AlamDate=m::date and ReDay=1) or (ReDay=2) or "
                    " (ReDay=3 and strpos(iMonWeek::text,(extract(dow from m::date-1)::int+1)::text)<>0 ) or "
-                   " (ReDay=4 and extract(day from m)::int=iMonWeek ) ) order by m,ID"),
+                   " (ReDay=4 and extract(day from m)::int=iMonWeek ) ) "),
     QStringLiteral("select to_char(GetDate(),'YYYY-MM-DD HH24:MI:SS')"),
 };
 
@@ -137,7 +137,15 @@ QString dateTimeText(const QDateTime& dateTime)
 
 QString DueAlamStatement(const TMinuteRange& range)
 {
-    return dialect().dueSelect.arg(dateTimeText(range.After), QString::number(range.After.secsTo(range.UpTo) / 60));
+    return dialect().dueSelect.arg(dateTimeText(range.After), QString::number(range.After.secsTo(range.UpTo) / 60))
+        + OwnerClause() + QStringLiteral(" order by m,ID");
+}
+
+QString OwnerClause()
+{
+    if (LoginOper->HasRight(SeeOthersRight))
+        return QString();
+    return QStringLiteral(" and OperName=%1 ").arg(SqlQuoted(LoginOper->OperName));
 }
 
 QDateTime DatabaseNow()
@@ -173,8 +181,7 @@ void TAlam::FillList(QTreeWidget* view, int filter, const QString& customer)
         statement += sql.filters[filter];
     if (!customer.isEmpty())
         statement += QStringLiteral(" and sGUID=%1 ").arg(SqlQuoted(customer));
-    if (!LoginOper->HasRight(SeeOthersRight))
-        statement += QStringLiteral(" and OperName=%1 ").arg(SqlQuoted(LoginOper->OperName));
+    statement += OwnerClause();
     // The database's order is the rows' key order; PostgreSQL would move an updated row to the end.
     statement += QStringLiteral(" order by ID");
     SQL = statement;

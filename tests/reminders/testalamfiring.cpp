@@ -29,6 +29,8 @@ private slots:
     void firesOnItsMinutes();
     void seenThenChangedFiresAgain();
     void dueTogetherStackAtOnePlace();
+    void firesOnlyWhatTheOperatorMaySee_data();
+    void firesOnlyWhatTheOperatorMaySee();
     void gapPopsEachOnce();
     void serverClockBehind();
     void failingCheckShowsOneBox();
@@ -194,6 +196,33 @@ void TestAlamFiring::dueTogetherStackAtOnePlace()
     // Their choices go to the receiver.
     QTest::mouseClick(shown[0]->btnOkDel, Qt::LeftButton);
     QCOMPARE(m_events.take(), QStringList{QStringLiteral("delete %1").arg(first)});
+}
+
+void TestAlamFiring::firesOnlyWhatTheOperatorMaySee_data()
+{
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<QStringList>("rights");
+    QTest::addColumn<QStringList>("fired");
+    const QStringList all{"wang的", "WANG的", "o'k的"};
+    // An owner whose name differs only in case is another operator.
+    QTest::newRow("without the right: his own") << "wang" << QStringList{"新建客户"} << QStringList{"wang的"};
+    QTest::newRow("a quote in the name") << "o'k" << QStringList() << QStringList{"o'k的"};
+    QTest::newRow("with the right: every one") << "wang" << QStringList{"允许查看其它登录账号数据"} << all;
+    QTest::newRow("Admin: every one") << "Admin" << QStringList() << all;
+}
+
+void TestAlamFiring::firesOnlyWhatTheOperatorMaySee()
+{
+    QFETCH(QString, operatorName);
+    QFETCH(QStringList, rights);
+    QFETCH(QStringList, fired);
+    for (const QString& owner : {QStringLiteral("wang"), QStringLiteral("WANG"), QStringLiteral("o'k")}) {
+        LoginOper->OperName = owner;
+        addAlam(2, QStringLiteral("2026-03-10 10:00"), 1, owner + QStringLiteral("的"));
+    }
+    LoginOper->OperName = operatorName;
+    LoginOper->Rights = rights;
+    QCOMPARE(tickAt(Moment("2026-03-10 10:00:00")), fired);
 }
 
 void TestAlamFiring::gapPopsEachOnce()

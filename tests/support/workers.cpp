@@ -9,6 +9,8 @@
 #include "customers/usertype.h"
 #include "data/datamaintenancewindow.h"
 #include "data/dbaccess.h"
+#include "data/serversettings.h"
+#include "fakekeyring.h"
 #include "operators/loginoper.h"
 #include "operators/oper.h"
 #include "reminders/alam.h"
@@ -21,6 +23,7 @@
 
 const QString BatchesWorker = QStringLiteral("batches");
 const QString WorkstationWorker = QStringLiteral("workstation");
+const QString KeyringWorker = QStringLiteral("keyring");
 
 namespace {
 
@@ -135,6 +138,28 @@ int runWorkstation(const QString& name, int seconds)
     return 0;
 }
 
+int runKeyring(const QString& behaviour, const QString& password)
+{
+    TFakeKeyring keyring;
+    const QStringList behaviours{QStringLiteral("answers"), QStringLiteral("refuses"), QStringLiteral("silent")};
+    if (behaviours.contains(behaviour)
+        && !keyring.Start(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                          static_cast<TFakeKeyring::Behaviour>(behaviours.indexOf(behaviour))))
+        return 3;
+    say(QStringLiteral("read ") + ReadServerSettings().Password);
+    WriteServerPassword(password);
+    for (auto entry = keyring.Entries.cbegin(); entry != keyring.Entries.cend(); ++entry)
+        say(QStringLiteral("entry %1=%2").arg(entry.key(), entry.value()));
+    const TIniFile ini(ConfigFileName());
+    say(QStringLiteral("file %1 %2")
+            .arg(ini.ReadString(QStringLiteral("Database"), QStringLiteral("Password"), QString()),
+                 ini.ReadString(QStringLiteral("Database"), QStringLiteral("PasswordInKeyring"), QString())));
+    say(QStringLiteral("read ") + ReadServerSettings().Password);
+    WriteServerPassword(QString());
+    say(QStringLiteral("left %1").arg(keyring.Entries.size()));
+    return 0;
+}
+
 } // namespace
 
 int RunWorkerIfAsked(int argc, char** argv)
@@ -143,6 +168,8 @@ int RunWorkerIfAsked(int argc, char** argv)
         return -1;
     const QStringList args = QCoreApplication::arguments().mid(2);
     SetAppPath(args.value(1));
+    if (args.value(0) == KeyringWorker)
+        return runKeyring(args.value(2), args.value(3));
     DbMode = TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1);
     CreateDomainObjects();
     LoginOper->OperName = AdminName;

@@ -29,6 +29,15 @@ extern const QString BatchesWorker;
 // then "ops N". A failed command prints "error MESSAGE" and ends with 1.
 extern const QString WorkstationWorker;
 
+// Keyring BEHAVIOUR PASSWORD: runs on the session bus DBUS_SESSION_BUS_ADDRESS
+// names, with a fake keyring (TFakeKeyring) that answers, refuses or stays
+// silent, or with none ("none"), and needs no database. It prints "read P"
+// (the server password as read from the start), stores PASSWORD as the
+// server settings window does, prints "entry NAME=VALUE" for every entry of
+// the keyring and "file PASSWORD INKEYRING" for Config.ini, "read P" again,
+// then stores an empty password and prints "left N" entries.
+extern const QString KeyringWorker;
+
 // Whether the database holds only states between whole batches of the
 // batches worker; otherwise what is wrong.
 QString CheckBatchInvariants();
