@@ -70,8 +70,8 @@ void WriteServerPassword(const QString& password)
     TIniFile ini(ConfigFileName());
     if (!inKeyring && ini.ReadBool(Section, KeyPasswordInKeyring, false))
         ForgetServerPassword();
-    ini.WriteString(Section, QStringLiteral("Password"),
-                    inKeyring ? QString() : EncryptText(password, ServerPasswordKey));
+    const bool inFile = !inKeyring && !password.isEmpty();
+    ini.WriteString(Section, QStringLiteral("Password"), inFile ? EncryptText(password, ServerPasswordKey) : QString());
     ini.WriteBool(Section, KeyPasswordInKeyring, inKeyring);
     ini.UpdateFile();
 }

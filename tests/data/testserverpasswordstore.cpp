@@ -79,23 +79,23 @@ void TestServerPasswordStore::keyringOrScrambledFile()
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
     environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
-    QProcess worker;
-    worker.setProcessEnvironment(environment);
-    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    worker.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--kesp-worker"), KeyringWorker, dir.path(), behaviour, password});
-    QVERIFY(worker.waitForFinished(60000));
-    QCOMPARE(worker.exitCode(), 0);
-    const QStringList lines =
-        QString::fromUtf8(worker.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto worker = StartWorker(KeyringWorker, dir.path(), {behaviour, password}, environment);
+    QVERIFY(worker->waitForFinished(60000));
+    QCOMPARE(worker->exitCode(), 0);
+    QStringList lines = QString::fromUtf8(worker->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Scrambling salts the text: the file's key is compared unscrambled.
+    for (QString& line : lines) {
+        const QStringList file = line.split(QLatin1Char(' '));
+        if (file.size() == 3 && file[0] == QLatin1String("file"))
+            line = QStringList{file[0], DecryptText(file[1], ServerPasswordKey), file[2]}.join(QLatin1Char(' '));
+    }
 
     const QString entry = QStringLiteral("entry Kesp/Database@%1=%2").arg(QDir(dir.path()).absolutePath(), password);
-    const QString file = inKeyring ? QStringLiteral("file  1")
-                                   : QStringLiteral("file %1 0").arg(EncryptText(password, ServerPasswordKey));
     QStringList expected{QStringLiteral("read 旧密码")};
     if (inKeyring)
         expected.append(entry);
-    expected += QStringList{file, QStringLiteral("read ") + password, QStringLiteral("left 0")};
+    expected += QStringList{inKeyring ? QStringLiteral("file  1") : QStringLiteral("file %1 0").arg(password),
+                            QStringLiteral("read ") + password, QStringLiteral("left 0")};
     QCOMPARE(lines, expected);
 }
 

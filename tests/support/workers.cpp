@@ -162,9 +162,14 @@ int runKeyring(const QString& behaviour, const QString& password)
 
 } // namespace
 
+bool IsWorker(int argc, char** argv)
+{
+    return argc >= 3 && qstrcmp(argv[1], WorkerFlag) == 0;
+}
+
 int RunWorkerIfAsked(int argc, char** argv)
 {
-    if (argc < 3 || qstrcmp(argv[1], WorkerFlag) != 0)
+    if (!IsWorker(argc, argv))
         return -1;
     const QStringList args = QCoreApplication::arguments().mid(2);
     SetAppPath(args.value(1));
@@ -184,9 +189,11 @@ int RunWorkerIfAsked(int argc, char** argv)
     return 2;
 }
 
-std::unique_ptr<QProcess> StartWorker(const QString& kind, const QString& appDir, const QStringList& args)
+std::unique_ptr<QProcess> StartWorker(const QString& kind, const QString& appDir, const QStringList& args,
+                                      const QProcessEnvironment& environment)
 {
     auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QCoreApplication::applicationFilePath(),
                    QStringList{QString::fromLatin1(WorkerFlag), kind, appDir} + args);

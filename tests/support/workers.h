@@ -15,8 +15,14 @@
 // the executable was started as a test.
 int RunWorkerIfAsked(int argc, char** argv);
 
-// Starts `kind` on the database in appDir with further arguments.
-std::unique_ptr<QProcess> StartWorker(const QString& kind, const QString& appDir, const QStringList& args = {});
+// Whether the executable was started as a worker.
+bool IsWorker(int argc, char** argv);
+
+// Starts `kind` on the database in appDir with further arguments, in the
+// test's environment or in the one given.
+std::unique_ptr<QProcess>
+StartWorker(const QString& kind, const QString& appDir, const QStringList& args = {},
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // Batches: runs, in a loop until killed, the program's large batches: a
 // category with a thousand customers, an account saved with every right, and
