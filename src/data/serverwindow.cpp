@@ -36,7 +36,8 @@ TFormServer::TFormServer(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormServer"));
     setWindowTitle(QStringLiteral("服务器信息配置"));
-    setFixedSize(327, 271);
+    // 271 pixels high, and one row more for the encryption box.
+    setFixedSize(327, 271 + 32);
 
     auto* group = named(new QGroupBox(QStringLiteral("身份验证方式")), "GroupBox1");
     group->setFixedHeight(123);
