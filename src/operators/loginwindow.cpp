@@ -157,11 +157,7 @@ void TFormLogin::showWait()
 
 int ShowLogin()
 {
-    int result = 0;
-    {
-        TFormLogin form;
-        result = form.exec();
-    }
+    const int result = TFormLogin().exec();
     if (result == TFormDialog::ResultOK && LoginOper->OperName == AdminName && LoginOper->PasswordEmpty
         && AskYesNo(QStringLiteral("Admin账号还没有设置密码，现在设置吗？")))
         ShowModOper(AdminName);

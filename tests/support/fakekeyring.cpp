@@ -55,3 +55,7 @@ int TFakeKeyring::removeEntry(int, const QString& folder, const QString& key, co
 {
     return Entries.remove(entryName(folder, key)) > 0 ? 0 : -1;
 }
+
+// Here rather than in the folder's shared moc file, so a program linking the
+// workers does not drag in every fixture of this folder.
+#include "moc_fakekeyring.cpp"
