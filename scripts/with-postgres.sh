@@ -4,6 +4,8 @@
 # KESP_TEST_PG ("host=SOCKETDIR port=PORT user=postgres"), run the command,
 # then stop the cluster and remove it. Local connections are trusted; TCP on
 # 127.0.0.1 asks for passwords, so the password login can be tested for real.
+# TCP offers encryption with a self-signed certificate for "localhost" made
+# here, exported as KESP_TEST_PG_SSLCERT for the tests to trust.
 set -euo pipefail
 
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -31,10 +33,16 @@ done
 "${as_owner[@]}" "$bindir/initdb" -D "$workdir/data" -U postgres --pwfile="$workdir/pwfile" \
     --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$workdir/initdb.log" 2>&1 \
     || { cat "$workdir/initdb.log" >&2; exit 1; }
+"${as_owner[@]}" openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost \
+    -addext subjectAltName=DNS:localhost -keyout "$workdir/server.key" -out "$workdir/server.crt" \
+    >"$workdir/openssl.log" 2>&1 || { cat "$workdir/openssl.log" >&2; exit 1; }
+"${as_owner[@]}" chmod 600 "$workdir/server.key"
 "${as_owner[@]}" "$bindir/pg_ctl" -D "$workdir/data" -l "$workdir/server.log" -w \
-    -o "-k $workdir -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null \
+    -o "-k $workdir -p $port -c listen_addresses=127.0.0.1 -c fsync=off -c ssl=on \
+        -c ssl_cert_file=$workdir/server.crt -c ssl_key_file=$workdir/server.key" start >/dev/null \
     || { cat "$workdir/server.log" >&2; exit 1; }
 
 export KESP_TEST_PG="host=$workdir port=$port user=postgres"
+export KESP_TEST_PG_SSLCERT="$workdir/server.crt"
 echo "PostgreSQL test cluster: $KESP_TEST_PG"
 "$@"

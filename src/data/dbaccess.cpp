@@ -69,10 +69,10 @@ QString errorText(const QSqlError& error)
 // Once the connection stands, a password written into Config.ini by hand
 // stops standing there in plain text. A file that cannot be written keeps it
 // as it is: the connection works all the same, and the next start tries again.
-void keepPasswordScrambled()
+void keepPasswordSecret()
 {
     try {
-        ScrambleHandWrittenPassword();
+        StoreHandWrittenPassword();
     } catch (const Exception&) {
     }
 }
@@ -142,7 +142,7 @@ void TDbAccess::configure()
     }
     // The window waits for a connection attempt: keep it short (libpq's
     // shortest), since the keep-alive retries while the server is away.
-    db.setConnectOptions(QStringLiteral("connect_timeout=2;application_name=kesp"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=2;application_name=kesp") + SslConnectOptions(settings));
 }
 
 bool TDbAccess::open(QString* failure)
@@ -180,7 +180,7 @@ void TDbAccess::Connect()
     if (DbMode == TDbMode::Server) {
         if (!m_clockListener)
             m_clockListener = Clock::addListener([this] { copyClockToSession(); });
-        keepPasswordScrambled();
+        keepPasswordSecret();
     }
 }
 

@@ -3,13 +3,26 @@
 #include "common/globals.h"
 #include "common/inifile.h"
 #include "common/scramble.h"
+#include "serverpasswordstore.h"
 
 const QString ServerPasswordKey = QStringLiteral("wick");
+const QStringList SslModes{QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require"),
+                           QStringLiteral("verify-full")};
+const QString DefaultSslMode = QStringLiteral("prefer");
 
 namespace {
 
 const QString Section = QStringLiteral("Database");
 const QString PasswordKey = QStringLiteral("Password");
+const QString KeyPasswordInKeyring = QStringLiteral("PasswordInKeyring");
+const QString KeySslMode = QStringLiteral("SslMode");
+
+// A value in libpq's quotes, so a file name may hold blanks.
+QString connectValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
 
 // The password as the connection uses it: unscrambled, or as written by hand.
 QString passwordFromFile(const QString& value)
@@ -30,6 +43,11 @@ TServerSettings ReadServerSettings()
     settings.UserID = ini.ReadString(Section, QStringLiteral("UserID"), QStringLiteral("sa"));
     settings.Password = passwordFromFile(ini.ReadString(Section, PasswordKey, QString()));
     settings.Port = ini.ReadInteger(Section, QStringLiteral("Port"), 5432);
+    settings.PasswordInKeyring = ini.ReadBool(Section, KeyPasswordInKeyring, false);
+    if (settings.PasswordInKeyring)
+        ReadServerPassword(&settings.Password);
+    settings.SslMode = ini.ReadString(Section, KeySslMode, DefaultSslMode).trimmed();
+    settings.SslRootCert = ini.ReadString(Section, QStringLiteral("SslRootCert"), QString()).trimmed();
     return settings;
 }
 
@@ -46,12 +64,36 @@ void WriteServerSettings(int connectModel, bool connectWWW, const QString& userI
     ini.UpdateFile();
 }
 
-void ScrambleHandWrittenPassword()
+void StoreHandWrittenPassword()
+{
+    const QString value = TIniFile(ConfigFileName()).ReadString(Section, PasswordKey, QString());
+    if (!value.isEmpty() && !IsScrambledText(value, ServerPasswordKey))
+        WriteServerPassword(value);
+}
+
+void WriteSslMode(const QString& sslMode)
 {
     TIniFile ini(ConfigFileName());
-    const QString value = ini.ReadString(Section, PasswordKey, QString());
-    if (value.isEmpty() || IsScrambledText(value, ServerPasswordKey))
-        return;
-    ini.WriteString(Section, PasswordKey, EncryptText(value, ServerPasswordKey));
+    ini.WriteString(Section, KeySslMode, sslMode);
     ini.UpdateFile();
+}
+
+void WriteServerPassword(const QString& password)
+{
+    const bool inKeyring = !password.isEmpty() && StoreServerPassword(password);
+    TIniFile ini(ConfigFileName());
+    if (!inKeyring && ini.ReadBool(Section, KeyPasswordInKeyring, false))
+        ForgetServerPassword();
+    const bool inFile = !inKeyring && !password.isEmpty();
+    ini.WriteString(Section, PasswordKey, inFile ? EncryptText(password, ServerPasswordKey) : QString());
+    ini.WriteBool(Section, KeyPasswordInKeyring, inKeyring);
+    ini.UpdateFile();
+}
+
+QString SslConnectOptions(const TServerSettings& settings)
+{
+    QString options = QStringLiteral(";sslmode=") + connectValue(settings.SslMode);
+    if (!settings.SslRootCert.isEmpty())
+        options += QStringLiteral(";sslrootcert=") + connectValue(settings.SslRootCert);
+    return options;
 }

@@ -8,6 +8,7 @@
 #include "serversettings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +24,10 @@ namespace {
 
 const QString LabelDomain = QStringLiteral("域  名：");
 const QString LabelServer = QStringLiteral("服务器：");
+
+// Captions of SslModes, in their order.
+const QStringList SslCaptions{QStringLiteral("不加密"), QStringLiteral("尽量加密（默认）"), QStringLiteral("必须加密"),
+                              QStringLiteral("加密并验证服务器证书")};
 
 } // namespace
 
@@ -62,6 +67,10 @@ TFormServer::TFormServer(QWidget* parent)
     auto* place = new QFormLayout;
     place->addRow(LabWWW, EditServer);
     place->addRow(buddyLabel(QStringLiteral("数据库:"), EditDB, "Label2"), EditDB);
+    cbbSsl = named(new QComboBox, "cbbSsl");
+    for (int i = 0; i < SslModes.size(); ++i)
+        cbbSsl->addItem(SslCaptions[i], SslModes[i]);
+    place->addRow(buddyLabel(QStringLiteral("加密连接:"), cbbSsl, "LabSsl"), cbbSsl);
 
     auto* bevel = named(new QFrame, "Bevel1");
     bevel->setFrameShape(QFrame::HLine);
@@ -96,6 +105,7 @@ TFormServer::TFormServer(QWidget* parent)
     setTabOrder(RadioButton2, EditUser);
     setTabOrder(EditUser, EditPwd);
     setTabOrder(EditPwd, CWWW);
+    setTabOrder(CWWW, cbbSsl);
 
     connect(RadioButton1, &QRadioButton::clicked, this, &TFormServer::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &TFormServer::RadioButton2Click);
@@ -140,6 +150,18 @@ void TFormServer::FormShow()
     }
     EditServer->setText(settings.DataSource);
     EditDB->setText(settings.Database);
+    showSslMode(settings.SslMode);
+}
+
+// A mode written by hand that the list does not offer stays as it is.
+void TFormServer::showSslMode(const QString& sslMode)
+{
+    int index = cbbSsl->findData(sslMode);
+    if (index < 0) {
+        cbbSsl->addItem(sslMode, sslMode);
+        index = cbbSsl->count() - 1;
+    }
+    cbbSsl->setCurrentIndex(index);
 }
 
 void TFormServer::RadioButton1Click()
@@ -172,6 +194,8 @@ void TFormServer::BitBtnOKClick()
     else
         DbAccess->SaveServerSettings(1, CWWW->isChecked(), EditUser->text().trimmed(),
                                      EncryptText(EditPwd->text().trimmed(), ServerPasswordKey), server, database);
+    WriteServerPassword(RadioButton1->isChecked() ? QString() : EditPwd->text().trimmed());
+    WriteSslMode(cbbSsl->currentData().toString());
     ShowInfo(QStringLiteral("数据库连接参数配置成功,请重新运行系统!"));
     done(ResultOK);
 }

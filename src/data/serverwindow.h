@@ -3,6 +3,7 @@
 #include "common/basedialog.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +29,7 @@ private:
     void RadioButton2Click();
     void CWWWClick();
     void BitBtnOKClick();
+    void showSslMode(const QString& sslMode);
 
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
@@ -37,6 +39,8 @@ private:
     QLabel* LabWWW;
     QLineEdit* EditServer;
     QLineEdit* EditDB;
+    // The connection's encryption: libpq's sslmode as each item's data.
+    QComboBox* cbbSsl;
     QPushButton* BitBtnOK;
     QPushButton* BitBtnCancel;
 };

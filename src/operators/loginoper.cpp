@@ -3,6 +3,8 @@
 #include "controls/listviewfill.h"
 #include "data/dbaccess.h"
 #include "data/sqltext.h"
+#include "passwordhash.h"
+#include "secretbatch.h"
 
 TLoginOper* LoginOper = nullptr;
 
@@ -31,24 +33,34 @@ bool TLoginOper::HasRight(const QString& right) const
 
 bool TLoginOper::Login(const QString& name, const QString& password)
 {
-    QString sql;
-    if (!password.isEmpty())
-        sql = QStringLiteral("Select Count(OperName) from Oper where OperName='%1' and OperPass='%2' ")
-                  .arg(SqlEscape(name), SqlEscape(password));
-    else if (IsServerDatabase())
-        sql = QStringLiteral("Select Count(OperName) from Oper where OperName='%1' and (IsNull(OperPass,'')='') ")
-                  .arg(SqlEscape(name));
-    else // ISNULL is a keyword in SQLite: the function is called as [IsNull]
-        sql = QStringLiteral(
-                  "Select Count(OperName) from Oper where OperName='%1' and ([IsNull](OperPass) or OperPass='') ")
-                  .arg(SqlEscape(name));
-    if (DbQueryInteger(sql) <= 0)
+    if (Guesses.SecondsToWait(name) > 0)
         return false;
+    DbAccess->OpenQuery(QStringLiteral("select OperPass from Oper where OperName='%1' ").arg(SqlEscape(name)));
+    const TResultSet& account = DbAccess->QueryData;
+    const bool found = !account.Eof();
+    const QString stored = found ? account.Fields(0).AsString() : QString();
+    if (!found || !PasswordMatches(stored, password)) {
+        Guesses.Failed(name);
+        return false;
+    }
+    if (PasswordNeedsRehash(stored))
+        upgradeStoredPassword(name, stored, password);
+    Guesses.Succeeded(name);
 
     Rights = StoredRights(name);
     OperName = name;
-    OperPass = password;
+    PasswordEmpty = stored.isEmpty();
     return true;
+}
+
+// Only while the row still holds the value that was checked: a password
+// changed meanwhile on another workstation stays.
+void TLoginOper::upgradeStoredPassword(const QString& name, const QString& stored, const QString& password)
+{
+    ExecuteHidingSecrets({stored, StoredPassword(password)}, [&name](const QStringList& literals) {
+        return QStringLiteral("update Oper set OperPass=%2 where OperName=%3 and OperPass=%1 ")
+            .arg(literals[0], literals[1], SqlQuoted(name));
+    });
 }
 
 void TLoginOper::DeleteOper(const QString& name)

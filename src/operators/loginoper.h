@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loginthrottle.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,12 +22,21 @@ public:
     void ListNames(QStringList& names);
     void ListOpers(QTreeWidget* listView);
     bool HasRight(const QString& right) const;
+    // Checks the password against the stored value in the program (never in
+    // SQL); a plain value of an older database, or a hash of weaker limits,
+    // is replaced by a new hash. While Guesses asks for a wait, the name is
+    // refused unchecked.
     bool Login(const QString& name, const QString& password);
     void DeleteOper(const QString& name);
 
     QString OperName;
-    QString OperPass;
+    // The logged-in account has no password.
+    bool PasswordEmpty = false;
     QStringList Rights;
+    TLoginThrottle Guesses;
+
+private:
+    void upgradeStoredPassword(const QString& name, const QString& stored, const QString& password);
 };
 
 extern TLoginOper* LoginOper;

@@ -5,6 +5,7 @@
 #include "data/dbaccess.h"
 #include "data/serverwindow.h"
 #include "loginoper.h"
+#include "operwindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +52,9 @@ QLabel* titleLabel(const QString& text, const char* name)
     return label;
 }
 
+// Often enough that the countdown shows each second.
+constexpr int WaitRefreshMsecs = 200;
+
 } // namespace
 
 TFormLogin::TFormLogin(QWidget* parent)
@@ -75,6 +80,11 @@ TFormLogin::TFormLogin(QWidget* parent)
     LabLogin->setStyleSheet(QStringLiteral("color: red"));
     LabLogin->setFixedWidth(115);
     LabLogin->setVisible(false);
+    LabWait = new QLabel;
+    LabWait->setObjectName(QStringLiteral("LabWait"));
+    LabWait->setAlignment(Qt::AlignCenter);
+    LabWait->setStyleSheet(QStringLiteral("color: red"));
+    LabWait->setVisible(false);
 
     QLabel* label1 = titleLabel(QStringLiteral("账号："), "Label1");
     label1->setBuddy(cbbUserID);
@@ -91,6 +101,7 @@ TFormLogin::TFormLogin(QWidget* parent)
     grid->addWidget(label2, 1, 1);
     grid->addWidget(edtPass, 1, 2);
     grid->addWidget(LabLogin, 2, 2);
+    grid->addWidget(LabWait, 3, 0, 1, 4);
     grid->setColumnStretch(3, 1);
 
     btnServer = new QPushButton(QStringLiteral("服务器配置"));
@@ -101,6 +112,11 @@ TFormLogin::TFormLogin(QWidget* parent)
     connect(btnServer, &QPushButton::clicked, this, [] { ShowServerSettings(); });
 
     setTabOrder(cbbUserID, edtPass);
+
+    tmrWait = new QTimer(this);
+    tmrWait->setInterval(WaitRefreshMsecs);
+    connect(tmrWait, &QTimer::timeout, this, &TFormLogin::showWait);
+    connect(cbbUserID, &QComboBox::currentTextChanged, this, &TFormLogin::showWait);
 }
 
 void TFormLogin::FormShow()
@@ -122,11 +138,28 @@ void TFormLogin::btnOKClick()
     }
     LabLogin->setVisible(name == AdminName);
     ShowInfo(QStringLiteral("选择账号或输入密码错误!"));
+    showWait();
     edtPass->setFocus();
+}
+
+void TFormLogin::showWait()
+{
+    const int seconds = LoginOper->Guesses.SecondsToWait(cbbUserID->currentText());
+    btnOK->setEnabled(seconds == 0);
+    LabWait->setVisible(seconds > 0);
+    if (seconds > 0) {
+        LabWait->setText(QStringLiteral("密码错误次数过多，请等待%1秒后再试").arg(seconds));
+        tmrWait->start();
+    } else {
+        tmrWait->stop();
+    }
 }
 
 int ShowLogin()
 {
-    TFormLogin form;
-    return form.exec();
+    const int result = TFormLogin().exec();
+    if (result == TFormDialog::ResultOK && LoginOper->OperName == AdminName && LoginOper->PasswordEmpty
+        && AskYesNo(QStringLiteral("Admin账号还没有设置密码，现在设置吗？")))
+        ShowModOper(AdminName);
+    return result;
 }

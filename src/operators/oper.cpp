@@ -5,6 +5,8 @@
 #include "data/dbaccess.h"
 #include "data/sqltext.h"
 #include "loginoper.h"
+#include "passwordhash.h"
+#include "secretbatch.h"
 
 TOper::TOper(TKespCheckTreeView* rightsTree)
     : RightsTree(rightsTree)
@@ -18,7 +20,7 @@ void TOper::Load(const QString& name)
     DbAccess->OpenQuery(QStringLiteral("select * from Oper where OperName='%1' ").arg(escaped));
     const TResultSet& oper = DbAccess->QueryData;
     OperName = oper.FieldByName(QStringLiteral("OperName")).AsString();
-    OperPass = oper.FieldByName(QStringLiteral("OperPass")).AsString();
+    OperPass.clear();
     Remark = oper.FieldByName(QStringLiteral("Remark")).AsString();
     Rights = StoredRights(name);
 }
@@ -33,21 +35,29 @@ void TOper::Insert()
 {
     if (NameExists(OperName))
         throw Exception(QStringLiteral("该操作员名已经存在！"));
-    const QString batch = QStringLiteral("insert into Oper(OperName,OperPass,Remark) values ('%1','%2','%3') ")
-                              .arg(SqlEscape(OperName), SqlEscape(OperPass), SqlEscape(Remark));
-    DbExecute(batch + RightsStatements());
+    const QString rights = RightsStatements();
+    ExecuteHidingSecrets({StoredPassword(OperPass)}, [this, &rights](const QStringList& literals) {
+        return QStringLiteral("insert into Oper(OperName,OperPass,Remark) values (%1,%2,%3) ")
+                   .arg(SqlQuoted(OperName), literals[0], SqlQuoted(Remark))
+            + rights;
+    });
 }
 
 void TOper::Update()
 {
-    const QString escapedName = SqlEscape(OperName);
-    QString batch = QStringLiteral("update Oper set OperPass='%1',Remark='%2' where OperName='%3' "
-                                   "@#@delete from authority where OperName='%3' ")
-                        .arg(SqlEscape(OperPass), SqlEscape(Remark), escapedName);
+    const QString name = SqlQuoted(OperName);
+    QString rest = QStringLiteral("Remark=%1 where OperName=%2 @#@delete from authority where OperName=%2 ")
+                       .arg(SqlQuoted(Remark), name);
     // Admin holds every right without stored rows.
     if (OperName != AdminName)
-        batch += RightsStatements();
-    DbExecute(batch);
+        rest += RightsStatements();
+    if (OperPass.isEmpty()) {
+        DbExecute(QStringLiteral("update Oper set ") + rest);
+        return;
+    }
+    ExecuteHidingSecrets({StoredPassword(OperPass)}, [&rest](const QStringList& literals) {
+        return QStringLiteral("update Oper set OperPass=%1,").arg(literals[0]) + rest;
+    });
 }
 
 QString TOper::RightsStatements() const

@@ -23,14 +23,19 @@ public:
     // Keeps the tree (not owned) and empties it; the window fills it.
     explicit TOper(TKespCheckTreeView* rightsTree);
 
+    // Loads name and remark and the rights; the stored password stays in the
+    // database (OperPass is left empty).
     void Load(const QString& name);
     bool NameExists(const QString& name);
     // Raises "该操作员名已经存在！" for a taken name and writes nothing then.
+    // An empty OperPass stores an account without a password.
     void Insert();
-    // Replaces password, remark and rights; "Admin" keeps no stored rights.
+    // Replaces remark and rights, and the password when OperPass is not
+    // empty; "Admin" keeps no stored rights.
     void Update();
 
     QString OperName;
+    // The password typed in plain text; only its hash is stored.
     QString OperPass;
     QString Remark;
     QStringList Rights;

@@ -184,15 +184,16 @@ TFormModOper::TFormModOper(const QString& name, QWidget* parent)
     setObjectName(QStringLiteral("FormModOper"));
     setWindowTitle(QStringLiteral("修改登录账号"));
     edtName->setEnabled(false);
+    for (QLineEdit* edit : {edtNewPass, edtPass})
+        edit->setPlaceholderText(QStringLiteral("不修改请留空"));
     EditOper->Load(name);
 }
 
 void TFormModOper::FormShow()
 {
     FillRightsTree();
+    // The password boxes start empty: left so, they keep the stored password.
     edtName->setText(EditOper->OperName);
-    edtPass->setText(EditOper->OperPass.trimmed());
-    edtNewPass->setText(EditOper->OperPass.trimmed());
     edtRemark->setText(EditOper->Remark);
 
     // Admin holds every right: the whole tree shows checked and cannot be changed.

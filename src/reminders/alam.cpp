@@ -137,16 +137,21 @@ QString dateTimeText(const QDateTime& dateTime)
     return dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-} // namespace
-
-namespace {
-
+// The reminders due in the minutes of range that the operator may see.
 QString dueInRange(const TMinuteRange& range)
 {
-    return dialect().dueSelect.arg(dateTimeText(range.After), QString::number(range.After.secsTo(range.UpTo) / 60));
+    return dialect().dueSelect.arg(dateTimeText(range.After), QString::number(range.After.secsTo(range.UpTo) / 60))
+        + OwnerClause();
 }
 
 } // namespace
+
+QString OwnerClause()
+{
+    if (LoginOper->HasRight(SeeOthersRight))
+        return QString();
+    return QStringLiteral(" and OperName=%1 ").arg(SqlQuoted(LoginOper->OperName));
+}
 
 QString DueAlamStatement(const TMinuteRange& range)
 {
@@ -192,8 +197,7 @@ void TAlam::FillList(QTreeWidget* view, int filter, const QString& customer)
         statement += sql.filters[filter];
     if (!customer.isEmpty())
         statement += QStringLiteral(" and sGUID=%1 ").arg(SqlQuoted(customer));
-    if (!LoginOper->HasRight(SeeOthersRight))
-        statement += QStringLiteral(" and OperName=%1 ").arg(SqlQuoted(LoginOper->OperName));
+    statement += OwnerClause();
     // The database's order is the rows' key order; PostgreSQL would move an updated row to the end.
     statement += QStringLiteral(" order by ID");
     SQL = statement;

@@ -66,11 +66,16 @@ extern TAlam* Alam;
 
 // The firing statement: ID, ReDay, ReTitle, Remark and the due minute of
 // every reminder due in the minutes of range on the database's clock, by due
-// minute, then by ID. Neither the owner nor the seen flag limits it.
+// minute, then by ID. The owner right limits it as it limits the lists; the
+// seen flag does not.
 QString DueAlamStatement(const TMinuteRange& range);
 // The same columns for the reminders missed in range: each due minute once,
-// the newest first, one-time reminders already seen left out.
+// the newest first, one-time reminders already seen left out, the owner right
+// as for firing.
 QString MissedAlamStatement(const TMinuteRange& range);
+// " and OperName=…" for an operator without the right to see other accounts'
+// records, else empty: appended to a statement's where clause.
+QString OwnerClause();
 // The database's clock: the program's on the local file, the server's on
 // PostgreSQL (read through TimerData).
 QDateTime DatabaseNow();

@@ -74,7 +74,10 @@ void TestStartup::loginThenMainWindowThenExit()
     QCOMPARE(DbMode, TDbMode::LocalFile);
     QCOMPARE(operatorPanel, QStringLiteral("登录账号：Admin"));
     QVERIFY(!DbAccess);
-    QCOMPARE(MessageTesting::takeShown().size(), 1); // the exit question only
+    // Admin has no password yet: the offer to set one (answered No), then the exit question.
+    QCOMPARE(MessageTesting::takeShown(),
+             (Shown{{QStringLiteral("确认"), QStringLiteral("Admin账号还没有设置密码，现在设置吗？")},
+                    {QStringLiteral("确认"), QStringLiteral("确认退出程序吗?")}}));
 }
 
 void TestStartup::cancelledLoginEnds()

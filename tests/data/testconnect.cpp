@@ -11,6 +11,7 @@
 #include "data/sqltext.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,10 +60,13 @@ private slots:
     void serverPasswordLogin_data();
     void serverPasswordLogin();
     void serverHostLookup();
+    void serverEncryption_data();
+    void serverEncryption();
     void serverOwnAuthenticationIgnoresLoginKeys();
     void serverDefaultsWithoutDatabaseSection();
     void saveServerSettingsKeepsOtherLines();
     void initdbTool();
+    void initdbToolOverEncryption();
 
 private:
     bool connect();
@@ -202,6 +206,67 @@ void TestConnect::serverPasswordLogin()
     }
 }
 
+void TestConnect::serverEncryption_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("host");
+    // -1: no connection; else whether it is encrypted.
+    QTest::addColumn<int>("encrypted");
+    QTest::newRow("no SslMode: libpq's prefer") << ""
+                                                << "127.0.0.1" << 1;
+    QTest::newRow("disable") << "SslMode=disable"
+                             << "127.0.0.1" << 0;
+    QTest::newRow("prefer") << "SslMode=prefer"
+                            << "127.0.0.1" << 1;
+    QTest::newRow("require") << "SslMode=require"
+                             << "127.0.0.1" << 1;
+    QTest::newRow("verify-full with the server's certificate") << "SslMode=verify-full\r\nSslRootCert=%cert%"
+                                                               << "localhost" << 1;
+    QTest::newRow("verify-full, certificate for another name") << "SslMode=verify-full\r\nSslRootCert=%cert%"
+                                                               << "127.0.0.1" << -1;
+    QTest::newRow("verify-full, another authority") << "SslMode=verify-full\r\nSslRootCert=%other%"
+                                                    << "localhost" << -1;
+    QTest::newRow("not a mode") << "SslMode=sometimes"
+                                << "127.0.0.1" << -1;
+}
+
+// Against the test cluster, which offers encryption over TCP with a
+// self-signed certificate for "localhost".
+void TestConnect::serverEncryption()
+{
+    TestDatabase db(TestEngine::Postgres);
+    REQUIRE_DATABASE(db);
+    const QString serverCert = qEnvironmentVariable("KESP_TEST_PG_SSLCERT");
+    if (serverCert.isEmpty())
+        QSKIP("the test cluster offers no encryption (KESP_TEST_PG_SSLCERT)");
+    QFETCH(QString, settings);
+    QFETCH(QString, host);
+    QFETCH(int, encrypted);
+    // Another self-signed certificate, in a folder whose name holds a blank and a quote.
+    QTemporaryDir otherDir(QDir::tempPath() + QStringLiteral("/kesp o'ther XXXXXX"));
+    const QString otherCert = otherDir.filePath(QStringLiteral("other ca.crt"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost", "-keyout",
+                   otherDir.filePath(QStringLiteral("other.key")), "-out", otherCert});
+    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+
+    const QString role = QStringLiteral("kesp_ssl_%1").arg(QCoreApplication::applicationPid());
+    const TestRole login(role, QStringLiteral("pw"), db);
+    QVERIFY(login.created());
+    WriteConfigIni(
+        QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=1\r\nUserID=%1\r\nPassword=%2\r\n"
+                       "Data Source=%3\r\nDatabase=%4\r\nPort=%5\r\n")
+            .arg(role, EncryptText(QStringLiteral("pw"), QStringLiteral("wick")), host, db.databaseName(),
+                 TestDatabase::serverSettings().value(QStringLiteral("port")))
+        + QString(settings).replace(QLatin1String("%cert%"), serverCert).replace(QLatin1String("%other%"), otherCert));
+    QCOMPARE(connect(), encrypted >= 0);
+    QCOMPARE(connectionFailure().startsWith(QStringLiteral("数据库连接失败！")), encrypted < 0);
+    if (encrypted >= 0)
+        QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from pg_stat_ssl where pid=pg_backend_pid() and ssl")),
+                 encrypted);
+}
+
 void TestConnect::serverHostLookup()
 {
     TestDatabase db(TestEngine::Postgres);
@@ -301,6 +366,32 @@ void TestConnect::initdbTool()
     QVERIFY(process.waitForFinished());
     QCOMPARE(process.exitCode(), 1);
     TestDatabase::adminExec(QStringLiteral("drop database %1").arg(name));
+}
+
+// kesp-initdb takes libpq's encryption options in its connection string.
+void TestConnect::initdbToolOverEncryption()
+{
+    const QString serverCert = qEnvironmentVariable("KESP_TEST_PG_SSLCERT");
+    if (TestDatabase::serverSettings().isEmpty() || serverCert.isEmpty())
+        QSKIP("no test cluster offering encryption (KESP_TEST_PG, KESP_TEST_PG_SSLCERT)");
+    const QString role = QStringLiteral("kesp_initdb_%1").arg(QCoreApplication::applicationPid());
+    const QString name = TestDatabase::newDatabaseName();
+    QVERIFY(TestDatabase::adminExec(QStringLiteral("create role %1 login password 'pw'").arg(role)));
+    QVERIFY(TestDatabase::adminExec(QStringLiteral("create database %1 owner %2").arg(name, role)));
+    const QString conninfo =
+        QStringLiteral("port=%1 user=%2 password=pw dbname=%3 sslmode=verify-full sslrootcert='%4'")
+            .arg(TestDatabase::serverSettings().value(QStringLiteral("port")), role, name, serverCert);
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../kesp-initdb");
+    QProcess process;
+    // The certificate names localhost, not the address.
+    process.start(tool, {QStringLiteral("--postgresql"), QStringLiteral("host=127.0.0.1 ") + conninfo});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 1);
+    process.start(tool, {QStringLiteral("--postgresql"), QStringLiteral("host=localhost ") + conninfo});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 0);
+    TestDatabase::adminExec(QStringLiteral("drop database %1").arg(name));
+    TestDatabase::adminExec(QStringLiteral("drop role %1").arg(role));
 }
 
 KESP_TEST(TestConnect)

@@ -11,6 +11,7 @@
 #include "data/serverwindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,8 @@ private slots:
     void passwordIsTrimmedAndScrambled();
     void domainCheckBoxSwitchesTheLabel();
     void cancelWritesNothing();
+    void encryptionBox_data();
+    void encryptionBox();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -129,7 +132,8 @@ void TestServerWindow::windowsAuthenticationEmptiesLoginKeys()
     QCOMPARE(shown[0].text, QStringLiteral("数据库连接参数配置成功,请重新运行系统!"));
     QCOMPARE(ReadConfigIni(),
              QByteArray("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=0\r\nUserID=\r\nPassword=\r\n"
-                        "Port=5433\r\nConnectWWW=0\r\nData Source=srv\r\nDatabase=Dravlok\r\n"));
+                        "Port=5433\r\nConnectWWW=0\r\nData Source=srv\r\nDatabase=Dravlok\r\n"
+                        "PasswordInKeyring=0\r\nSslMode=prefer\r\n"));
 }
 
 void TestServerWindow::passwordIsTrimmedAndScrambled()
@@ -182,6 +186,53 @@ void TestServerWindow::cancelWritesNothing()
     });
     ShowServerSettings();
     QCOMPARE(ReadConfigIni(), ToGbk(config));
+}
+
+void TestServerWindow::encryptionBox_data()
+{
+    QTest::addColumn<QString>("inFile");
+    QTest::addColumn<QString>("shown");
+    // The item chosen before saving; -1 keeps the one shown.
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("none: libpq's prefer") << ""
+                                          << "尽量加密（默认）" << -1 << "prefer";
+    QTest::newRow("verify-full") << "SslMode=verify-full\r\n"
+                                 << "加密并验证服务器证书" << -1 << "verify-full";
+    QTest::newRow("require chosen") << "SslMode=disable\r\n"
+                                    << "不加密" << 2 << "require";
+    QTest::newRow("a mode written by hand stays") << "SslMode=verify-ca\r\n"
+                                                  << "verify-ca" << -1 << "verify-ca";
+}
+
+void TestServerWindow::encryptionBox()
+{
+    QFETCH(QString, inFile);
+    QFETCH(QString, shown);
+    QFETCH(int, choice);
+    QFETCH(QString, saved);
+    WriteConfigIni(QStringLiteral("[Database]\r\nConnectModel=0\r\nSslRootCert=/etc/ca.crt\r\n") + inFile);
+    QString caption;
+    QString label;
+    OnNextModal([&](QWidget* window) {
+        auto* box = Child<QComboBox>(window, "cbbSsl");
+        caption = box->currentText();
+        auto* labSsl = Child<QLabel>(window, "LabSsl");
+        QCOMPARE(labSsl->buddy(), box);
+        label = labSsl->text();
+        QCOMPARE(ItemTexts(box).mid(0, 4),
+                 (QStringList{"不加密", "尽量加密（默认）", "必须加密", "加密并验证服务器证书"}));
+        if (choice >= 0)
+            box->setCurrentIndex(choice);
+        QTest::mouseClick(Child<QPushButton>(window, "BitBtnOK"), Qt::LeftButton);
+    });
+    QCOMPARE(ShowServerSettings(), 1);
+    QCOMPARE(caption, shown);
+    QCOMPARE(label, QStringLiteral("加密连接:"));
+    const TIniFile ini(ConfigFileName());
+    QCOMPARE(ini.ReadString(QStringLiteral("Database"), QStringLiteral("SslMode"), QString()), saved);
+    QCOMPARE(ini.ReadString(QStringLiteral("Database"), QStringLiteral("SslRootCert"), QString()),
+             QStringLiteral("/etc/ca.crt"));
 }
 
 KESP_TEST(TestServerWindow)

@@ -285,8 +285,8 @@ void TestHostileTexts::accounts()
         TOper loaded(&rights);
         loaded.Load(name);
         QCOMPARE(loaded.OperName, name);
-        QCOMPARE(loaded.OperPass, oper.OperPass);
         QCOMPARE(loaded.Remark, oper.Remark);
+        // The password went in as a hash and opens the account.
         TLoginOper login;
         QVERIFY(login.Login(name, oper.OperPass));
     }

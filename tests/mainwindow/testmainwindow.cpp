@@ -1,4 +1,5 @@
 #include "guitest.h"
+#include "mainwindowtest.h"
 #include "testdatabase.h"
 
 #include "app/startup.h"
@@ -62,11 +63,7 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::openMainWindow()
 {
-    m_window = std::make_unique<TFormMain>();
-    OnNextModal([](QWidget* login) { QTest::keyClick(login, Qt::Key_Return); });
-    QVERIFY(m_window->FormShow());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    OpenMainWindow(m_window);
 }
 
 void TestMainWindow::cancelledLoginOpensNothing()

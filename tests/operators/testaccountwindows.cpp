@@ -1,6 +1,6 @@
 #include "guitest.h"
 #include "testdatabase.h"
-#include "treenodes.h"
+#include "accounthelpers.h"
 
 #include "common/messages.h"
 #include "controls/checktreeview.h"
@@ -9,6 +9,7 @@
 #include "operators/oper.h"
 #include "operators/opermanagerwindow.h"
 #include "operators/operwindow.h"
+#include "operators/passwordhash.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -71,6 +72,7 @@ private slots:
     void newAccountInputIsChecked();
     void nameTakesFortyCharacters();
     void modifyShowsAndSavesTheAccount();
+    void modifyReplacesThePassword();
     void adminRightsCannotBeChanged();
     void listWindowCommands();
     void deleteAccount_data();
@@ -219,8 +221,9 @@ void TestAccountWindows::modifyShowsAndSavesTheAccount()
     auto* name = Child<QLineEdit>(&window, "edtName");
     QCOMPARE(name->text(), QStringLiteral("王五"));
     QVERIFY(!name->isEnabled());
-    QCOMPARE(Child<QLineEdit>(&window, "edtNewPass")->text(), QStringLiteral("pw"));
-    QCOMPARE(Child<QLineEdit>(&window, "edtPass")->text(), QStringLiteral("pw"));
+    // The stored password is never shown.
+    QCOMPARE(Child<QLineEdit>(&window, "edtNewPass")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(&window, "edtPass")->text(), QString());
     QCOMPARE(Child<QLineEdit>(&window, "edtRemark")->text(), QStringLiteral("销售"));
     QCOMPARE(window.focusWidget(), Child<QLineEdit>(&window, "edtNewPass"));
 
@@ -242,9 +245,28 @@ void TestAccountWindows::modifyShowsAndSavesTheAccount()
     QCOMPARE(window.result(), 1);
     QCOMPARE(StoredRights(QStringLiteral("王五")),
              (QStringList{"新建类别", "修改类别", "删除类别", "新建客户", "导出Excel"}));
-    QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Oper where OperName='王五' and OperPass='pw' "
-                                           "and Remark='经理'")),
-             1);
+    QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Oper where OperName='王五' and Remark='经理'")), 1);
+    // Both boxes left empty keep the stored password.
+    QCOMPARE(StoredPasswordOf(QStringLiteral("王五")), QStringLiteral(" pw "));
+}
+
+// Typed, the two boxes must agree and replace the stored password by its hash.
+void TestAccountWindows::modifyReplacesThePassword()
+{
+    TFormModOper window(QStringLiteral("王五"));
+    window.show();
+    fill(&window, "edtNewPass", QStringLiteral("新 密'码"));
+    clickButton(&window, "btnOK");
+    QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("错误"), QStringLiteral("两次输入密码不同!")}}));
+    QCOMPARE(StoredPasswordOf(QStringLiteral("王五")), QStringLiteral(" pw "));
+
+    fill(&window, "edtPass", QStringLiteral("新 密'码"));
+    clickButton(&window, "btnOK");
+    QCOMPARE(window.result(), 1);
+    const QString stored = StoredPasswordOf(QStringLiteral("王五"));
+    QVERIFY(IsPasswordHash(stored));
+    QVERIFY(PasswordMatches(stored, QStringLiteral("新 密'码")));
+    QVERIFY(!PasswordMatches(stored, QStringLiteral(" pw ")));
 }
 
 void TestAccountWindows::adminRightsCannotBeChanged()
@@ -267,8 +289,7 @@ void TestAccountWindows::adminRightsCannotBeChanged()
     clickButton(&window, "btnOK");
     QCOMPARE(window.result(), 1);
     QCOMPARE(StoredRights(QStringLiteral("Admin")), QStringList());
-    QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Oper where OperName='Admin' and OperPass='新密码'")),
-             1);
+    QVERIFY(PasswordMatches(StoredPasswordOf(QStringLiteral("Admin")), QStringLiteral("新密码")));
 }
 
 void TestAccountWindows::listWindowCommands()

@@ -77,7 +77,7 @@ void TestLoginOper::login()
     QFETCH(bool, accepted);
     QCOMPARE(m_oper.Login(name, password), accepted);
     QCOMPARE(m_oper.OperName, accepted ? name : QString());
-    QCOMPARE(m_oper.OperPass, accepted ? password : QString());
+    QCOMPARE(m_oper.PasswordEmpty, accepted && password.isEmpty());
 }
 
 void TestLoginOper::failedLoginKeepsThePreviousOperator()

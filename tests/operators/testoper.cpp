@@ -1,5 +1,5 @@
 #include "testdatabase.h"
-#include "treenodes.h"
+#include "accounthelpers.h"
 
 #include "common/exceptions.h"
 #include "controls/checktreeview.h"
@@ -7,6 +7,7 @@
 #include "data/sqltext.h"
 #include "operators/loginoper.h"
 #include "operators/oper.h"
+#include "operators/passwordhash.h"
 
 #include <QTest>
 
@@ -109,7 +110,8 @@ void TestOper::insertStoresCheckedLeaves()
     TOper loaded(m_tree.get());
     loaded.Load(QStringLiteral("O'Neil @#@ %1"));
     QCOMPARE(loaded.OperName, QStringLiteral("O'Neil @#@ %1"));
-    QCOMPARE(loaded.OperPass, QStringLiteral("p'w %2"));
+    QCOMPARE(loaded.OperPass, QString());
+    QVERIFY(PasswordMatches(StoredPasswordOf(m_oper->OperName), QStringLiteral("p'w %2")));
     QCOMPARE(loaded.Remark, QStringLiteral("备注 '😀' @#@"));
 }
 
@@ -167,10 +169,10 @@ void TestOper::updateReplacesRights()
 
     QCOMPARE(StoredRights(name), stored);
     QCOMPARE(StoredRights(QStringLiteral("其他人")), QStringList{QStringLiteral("a1")});
-    QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Oper where OperName='%1' and OperPass='新''密码' "
-                                           "and Remark='新备注'")
-                                .arg(escaped)),
+    QCOMPARE(DbQueryInteger(
+                 QStringLiteral("select count(*) from Oper where OperName='%1' and Remark='新备注'").arg(escaped)),
              1);
+    QVERIFY(PasswordMatches(StoredPasswordOf(name), QStringLiteral("新'密码")));
 }
 
 void TestOper::loadReadsTheAccount()

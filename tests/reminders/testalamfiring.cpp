@@ -33,6 +33,8 @@ private slots:
     void seenThenChangedFiresAgain();
     void dueTogetherStackAtOnePlace();
     void eachPopupAlsoNotifiesTheDesktop();
+    void firesOnlyWhatTheOperatorMaySee_data();
+    void firesOnlyWhatTheOperatorMaySee();
     void gapPopsEachOnce();
     void serverClockBehind();
     void failingCheckShowsOneBox();
@@ -225,6 +227,33 @@ void TestAlamFiring::eachPopupAlsoNotifiesTheDesktop()
     service.useAction(service.received[0].id, QStringLiteral("snooze"));
     QTRY_VERIFY(!first || !first->isVisible());
     QCOMPARE(m_events.take(), QStringList{QStringLiteral("snooze %1 1").arg(id)});
+}
+
+void TestAlamFiring::firesOnlyWhatTheOperatorMaySee_data()
+{
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<QStringList>("rights");
+    QTest::addColumn<QStringList>("fired");
+    const QStringList all{"wang的", "WANG的", "o'k的"};
+    // An owner whose name differs only in case is another operator.
+    QTest::newRow("without the right: his own") << "wang" << QStringList{"新建客户"} << QStringList{"wang的"};
+    QTest::newRow("a quote in the name") << "o'k" << QStringList() << QStringList{"o'k的"};
+    QTest::newRow("with the right: every one") << "wang" << QStringList{"允许查看其它登录账号数据"} << all;
+    QTest::newRow("Admin: every one") << "Admin" << QStringList() << all;
+}
+
+void TestAlamFiring::firesOnlyWhatTheOperatorMaySee()
+{
+    QFETCH(QString, operatorName);
+    QFETCH(QStringList, rights);
+    QFETCH(QStringList, fired);
+    for (const QString& owner : {QStringLiteral("wang"), QStringLiteral("WANG"), QStringLiteral("o'k")}) {
+        LoginOper->OperName = owner;
+        addAlam(2, QStringLiteral("2026-03-10 10:00"), 1, owner + QStringLiteral("的"));
+    }
+    LoginOper->OperName = operatorName;
+    LoginOper->Rights = rights;
+    QCOMPARE(tickAt(Moment("2026-03-10 10:00:00")), fired);
 }
 
 void TestAlamFiring::gapPopsEachOnce()

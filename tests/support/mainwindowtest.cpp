@@ -29,6 +29,10 @@ void OpenMainWindow(std::unique_ptr<TFormMain>& window, const QString& oper, boo
     });
     QVERIFY(window->FormShow());
     QCOMPARE(LoginOper->OperName, oper);
+    // A new database's Admin has no password: the offer to set one is answered No.
+    if (oper == AdminName)
+        QCOMPARE(MessageTesting::takeShown(),
+                 (Shown{{QStringLiteral("确认"), QStringLiteral("Admin账号还没有设置密码，现在设置吗？")}}));
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));

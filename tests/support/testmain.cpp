@@ -43,6 +43,11 @@ TestEngine CurrentTestEngine()
 
 int main(int argc, char** argv)
 {
+    // Tests never reach the desktop's own keyring: without a session bus the
+    // server password stays in Config.ini. The keyring tests give their
+    // workers a private bus.
+    if (!IsWorker(argc, argv))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kesp-tests-have-no-session-bus");
     TKespApplication app(argc, argv);
     const int workerExit = RunWorkerIfAsked(argc, argv);
     if (workerExit >= 0)

@@ -11,6 +11,8 @@
 #include "data/datamaintenancewindow.h"
 #include "data/dbaccess.h"
 #include "data/sqltext.h"
+#include "data/serversettings.h"
+#include "fakekeyring.h"
 #include "operators/loginoper.h"
 #include "operators/oper.h"
 #include "reminders/alam.h"
@@ -25,6 +27,7 @@ const QString BatchesWorker = QStringLiteral("batches");
 const QString WorkstationWorker = QStringLiteral("workstation");
 const QString InstanceWorker = QStringLiteral("instance");
 const QString ProgramWorker = QStringLiteral("program");
+const QString KeyringWorker = QStringLiteral("keyring");
 
 namespace {
 
@@ -158,11 +161,38 @@ int runProgram(const QString& appDir)
     return exitCode;
 }
 
+int runKeyring(const QString& behaviour, const QString& password)
+{
+    TFakeKeyring keyring;
+    const QStringList behaviours{QStringLiteral("answers"), QStringLiteral("refuses"), QStringLiteral("silent")};
+    if (behaviours.contains(behaviour)
+        && !keyring.Start(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                          static_cast<TFakeKeyring::Behaviour>(behaviours.indexOf(behaviour))))
+        return 3;
+    say(QStringLiteral("read ") + ReadServerSettings().Password);
+    WriteServerPassword(password);
+    for (auto entry = keyring.Entries.cbegin(); entry != keyring.Entries.cend(); ++entry)
+        say(QStringLiteral("entry %1=%2").arg(entry.key(), entry.value()));
+    const TIniFile ini(ConfigFileName());
+    say(QStringLiteral("file %1 %2")
+            .arg(ini.ReadString(QStringLiteral("Database"), QStringLiteral("Password"), QString()),
+                 ini.ReadString(QStringLiteral("Database"), QStringLiteral("PasswordInKeyring"), QString())));
+    say(QStringLiteral("read ") + ReadServerSettings().Password);
+    WriteServerPassword(QString());
+    say(QStringLiteral("left %1").arg(keyring.Entries.size()));
+    return 0;
+}
+
 } // namespace
+
+bool IsWorker(int argc, char** argv)
+{
+    return argc >= 3 && qstrcmp(argv[1], WorkerFlag) == 0;
+}
 
 int RunWorkerIfAsked(int argc, char** argv)
 {
-    if (argc < 3 || qstrcmp(argv[1], WorkerFlag) != 0)
+    if (!IsWorker(argc, argv))
         return -1;
     const QStringList args = QCoreApplication::arguments().mid(2);
     if (args.value(0) == InstanceWorker)
@@ -170,6 +200,8 @@ int RunWorkerIfAsked(int argc, char** argv)
     if (args.value(0) == ProgramWorker)
         return runProgram(args.value(1));
     SetAppPath(args.value(1));
+    if (args.value(0) == KeyringWorker)
+        return runKeyring(args.value(2), args.value(3));
     DbMode = TDbMode(TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1));
     CreateDomainObjects();
     LoginOper->OperName = AdminName;
@@ -186,9 +218,11 @@ int RunWorkerIfAsked(int argc, char** argv)
     return 2;
 }
 
-std::unique_ptr<QProcess> StartWorker(const QString& kind, const QString& appDir, const QStringList& args)
+std::unique_ptr<QProcess> StartWorker(const QString& kind, const QString& appDir, const QStringList& args,
+                                      const QProcessEnvironment& environment)
 {
     auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QCoreApplication::applicationFilePath(),
                    QStringList{QString::fromLatin1(WorkerFlag), kind, appDir} + args);

@@ -15,8 +15,14 @@
 // the executable was started as a test.
 int RunWorkerIfAsked(int argc, char** argv);
 
-// Starts `kind` on the database in appDir with further arguments.
-std::unique_ptr<QProcess> StartWorker(const QString& kind, const QString& appDir, const QStringList& args = {});
+// Whether the executable was started as a worker.
+bool IsWorker(int argc, char** argv);
+
+// Starts `kind` on the database in appDir with further arguments, in the
+// test's environment or in the one given.
+std::unique_ptr<QProcess>
+StartWorker(const QString& kind, const QString& appDir, const QStringList& args = {},
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // Batches: runs, in a loop until killed, the program's large batches: a
 // category with a thousand customers, an account saved with every right, and
@@ -37,6 +43,15 @@ extern const QString InstanceWorker;
 // Program DIR: runs the program on DIR as its entry point does (start-up, the
 // main sequence, shutdown) and ends with its exit code.
 extern const QString ProgramWorker;
+
+// Keyring BEHAVIOUR PASSWORD: runs on the session bus DBUS_SESSION_BUS_ADDRESS
+// names, with a fake keyring (TFakeKeyring) that answers, refuses or stays
+// silent, or with none ("none"), and needs no database. It prints "read P"
+// (the server password as read from the start), stores PASSWORD as the
+// server settings window does, prints "entry NAME=VALUE" for every entry of
+// the keyring and "file PASSWORD INKEYRING" for Config.ini, "read P" again,
+// then stores an empty password and prints "left N" entries.
+extern const QString KeyringWorker;
 
 // Whether the database holds only states between whole batches of the
 // batches worker; otherwise what is wrong.
