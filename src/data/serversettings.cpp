@@ -66,9 +66,15 @@ void WriteServerSettings(int connectModel, bool connectWWW, const QString& userI
 
 void StoreHandWrittenPassword()
 {
-    const QString value = TIniFile(ConfigFileName()).ReadString(Section, PasswordKey, QString());
-    if (!value.isEmpty() && !IsScrambledText(value, ServerPasswordKey))
-        WriteServerPassword(value);
+    TIniFile ini(ConfigFileName());
+    const QString value = ini.ReadString(Section, PasswordKey, QString());
+    if (value.isEmpty() || IsScrambledText(value, ServerPasswordKey))
+        return;
+    const bool inKeyring = StoreServerPassword(value);
+    ini.WriteString(Section, PasswordKey, inKeyring ? QString() : EncryptText(value, ServerPasswordKey));
+    if (inKeyring)
+        ini.WriteBool(Section, KeyPasswordInKeyring, true);
+    ini.UpdateFile();
 }
 
 void WriteSslMode(const QString& sslMode)

@@ -111,6 +111,8 @@ bool TestMissedReminders::startAt(const QDateTime& now, const std::function<void
     OnNextModal([](QWidget* login) { QTest::keyClick(login, Qt::Key_Return); });
     if (!m_window->FormShow())
         return false;
+    // A new database's Admin has no password: the offer to set one was answered No.
+    MessageTesting::takeShown();
     bool shown = false;
     QTimer watcher;
     watcher.setInterval(10);

@@ -1,6 +1,6 @@
+#include "accounthelpers.h"
 #include "guitest.h"
 #include "testdatabase.h"
-#include "accounthelpers.h"
 
 #include "common/messages.h"
 #include "controls/checktreeview.h"

@@ -1,5 +1,5 @@
-#include "guitest.h"
 #include "accounthelpers.h"
+#include "guitest.h"
 #include "testdatabase.h"
 
 #include "common/clock.h"

@@ -1,5 +1,5 @@
-#include "testdatabase.h"
 #include "accounthelpers.h"
+#include "testdatabase.h"
 
 #include "common/exceptions.h"
 #include "controls/checktreeview.h"
