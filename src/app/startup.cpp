@@ -26,7 +26,7 @@ bool InUserDataFolder = false;
 
 // An installed program starts on a new local database of its own, since no
 // build made one for it. Answers whether the database is there.
-bool ProvideUserDatabase()
+bool provideUserDatabase()
 {
     const QString fileName = AppPath + QStringLiteral("data.dat");
     if (!InUserDataFolder || DbMode != 1 || QFileInfo::exists(fileName))
@@ -77,7 +77,7 @@ void FreeDomainObjects()
 int MainSequence()
 {
     DbMode = AppConfig->ReadDbMode();
-    if (!ProvideUserDatabase())
+    if (!provideUserDatabase())
         return 1;
     if (!DbAccess)
         DbAccess = new TDbAccess;

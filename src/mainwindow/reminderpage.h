@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QAction;
 class QMenu;
 class TAlamListView;
 class TRadioGroup;
@@ -26,7 +25,6 @@ public:
     void MarkSeen(const QString& id);
 
 private:
-    QAction* commandItem(const QString& caption, const char* name, void (TReminderPage::*command)());
     void createMenu();
 
     void rdAlamClick();

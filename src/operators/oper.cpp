@@ -34,7 +34,7 @@ void TOper::Insert()
         throw Exception(QStringLiteral("该操作员名已经存在！"));
     const QString batch = QStringLiteral("insert into Oper(OperName,OperPass,Remark) values ('%1','%2','%3') ")
                               .arg(SqlEscape(OperName), SqlEscape(OperPass), SqlEscape(Remark));
-    DbExecute(batch + RightsStatements());
+    DbExecute(batch + rightsStatements());
 }
 
 void TOper::Update()
@@ -45,11 +45,11 @@ void TOper::Update()
                         .arg(SqlEscape(OperPass), SqlEscape(Remark), escapedName);
     // Admin holds every right without stored rows.
     if (OperName != AdminName)
-        batch += RightsStatements();
+        batch += rightsStatements();
     DbExecute(batch);
 }
 
-QString TOper::RightsStatements() const
+QString TOper::rightsStatements() const
 {
     const QString escapedName = SqlEscape(OperName);
     QString statements;

@@ -37,7 +37,7 @@ public:
 
 private:
     // "@#@ insert into authority …" for every checked or partly checked leaf, in display order.
-    QString RightsStatements() const;
+    QString rightsStatements() const;
 
     TKespCheckTreeView* RightsTree;
 };
