@@ -53,7 +53,8 @@ QPixmap styledStateImage(const QWidget* tree, int stateIndex)
     static constexpr QStyle::StateFlag drawnStates[] = {QStyle::State_Off, QStyle::State_On, QStyle::State_NoChange};
     QStyleOptionButton option;
     option.initFrom(tree);
-    // The images stand for the nodes' states, not for the tree's focus or hover.
+    // The images show the nodes' states alone, not the tree's focus, hover or
+    // enabled state: a disabled tree still shows plainly what is checked.
     option.state = QStyle::State_Enabled | drawnStates[stateIndex - UncheckedIndex];
     const QStyle* style = tree->style();
     const QSize indicator(qMin(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, tree), StateImageSize),
