@@ -12,14 +12,12 @@ QStringList UsedFieldTitles;
 namespace {
 
 const QLatin1Char EntrySeparator('=');
-// Field n is numbered 200000 + n in control and column names.
-const int FieldNumberBase = 200000;
 
 } // namespace
 
 QString FieldNumberText(int field)
 {
-    return QString::number(FieldNumberBase + field);
+    return QString::number(200000 + field);
 }
 
 QString FieldColumnName(int field)
