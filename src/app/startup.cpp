@@ -27,7 +27,7 @@ bool InUserDataFolder = false;
 
 // An installed program starts on a new local database of its own, since no
 // build made one for it. Answers whether the database is there.
-bool ProvideUserDatabase()
+bool provideUserDatabase()
 {
     const QString fileName = AppPath + QStringLiteral("data.dat");
     if (!InUserDataFolder || DbMode != TDbMode::LocalFile || QFileInfo::exists(fileName))
@@ -100,7 +100,7 @@ int MainSequence(bool startMinimised)
     });
 
     DbMode = AppConfig->ReadDbMode();
-    if (!ProvideUserDatabase())
+    if (!provideUserDatabase())
         return 1;
     if (!DbAccess)
         DbAccess = new TDbAccess;

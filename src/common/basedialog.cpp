@@ -1,5 +1,7 @@
 #include "basedialog.h"
 
+#include "namedcontrols.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -87,32 +89,26 @@ TFormBaseDlg::TFormBaseDlg(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(separatorLine(this));
 
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("pnlContent"));
+    m_content = named(new QWidget(this), "pnlContent");
     layout->addWidget(m_content, 1);
     layout->addWidget(separatorLine(this));
 
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("pnlButtons"));
+    auto* strip = named(new QWidget(this), "pnlButtons");
     strip->setFixedHeight(34);
     m_strip = new QHBoxLayout(strip);
     m_strip->setContentsMargins(16, 4, 10, 4);
     m_strip->addStretch(1);
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), strip);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setFixedSize(75, 25);
+    btnOK = commandButton(QStringLiteral("确定(&O)"), "btnOK", this, [this] { btnOKClick(); });
+    btnCancel = commandButton(QStringLiteral("取消(&C)"), "btnCancel", this, &TFormBaseDlg::reject);
+    for (QPushButton* button : {btnOK, btnCancel}) {
+        button->setFixedSize(CommandButtonSize);
+        m_strip->addWidget(button);
+    }
+    // Made the default once inside the dialog, which then keeps it as its main default.
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), strip);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setFixedSize(75, 25);
     btnCancel->setAutoDefault(false);
-    m_strip->addWidget(btnOK);
-    m_strip->addWidget(btnCancel);
     layout->addWidget(strip);
-
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &TFormBaseDlg::reject);
 }
 
 void TFormBaseDlg::reject()

@@ -1,6 +1,7 @@
 #include "waitingpanel.h"
 
 #include "basedialog.h"
+#include "namedcontrols.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -19,8 +20,7 @@ TFormWaiting::TFormWaiting(QWidget* parent)
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* panelLayout = new QVBoxLayout(panel);
-    m_label = new QLabel(panel);
-    m_label->setObjectName(QStringLiteral("lblWaiting"));
+    m_label = named(new QLabel(panel), "lblWaiting");
     m_label->setAlignment(Qt::AlignCenter);
     panelLayout->addWidget(m_label);
     layout->addWidget(panel);

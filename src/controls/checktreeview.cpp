@@ -1,10 +1,10 @@
 #include "checktreeview.h"
 
-#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -23,88 +23,67 @@ constexpr int StateImageLeftMargin = 1;
 constexpr int StateImageSlotWidth = StateImageSize + 4;
 constexpr QRgb DisabledTextColor = 0x808080;
 
-struct Pixel
-{
-    int x;
-    int y;
-};
-
-// One pixel row of the mark a line.
-// clang-format off
-constexpr Pixel CheckMark[] = {
-    {10, 4},
-    {9, 5}, {10, 5},
-    {4, 6}, {8, 6}, {9, 6}, {10, 6},
-    {4, 7}, {5, 7}, {7, 7}, {8, 7}, {9, 7},
-    {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8},
-    {5, 9}, {6, 9}, {7, 9},
-    {6, 10},
-};
-// clang-format on
-
-bool IsCheckBoxIndex(int stateIndex)
+bool isCheckBoxIndex(int stateIndex)
 {
     return stateIndex >= UncheckedIndex && stateIndex <= GrayedIndex;
 }
 
-int IntData(const QTreeWidgetItem* node, int role, int absent)
+int intData(const QTreeWidgetItem* node, int role, int absent)
 {
     const QVariant value = node->data(0, role);
     return value.isValid() ? value.toInt() : absent;
 }
 
 // The node's own mark, whether or not the tree honours it (CanDisableNode).
-bool HasDisabledMark(const QTreeWidgetItem* node)
+bool hasDisabledMark(const QTreeWidgetItem* node)
 {
-    return IntData(node, TKespCheckTreeView::OverlayIndexRole, EnabledOverlay) < EnabledOverlay;
+    return intData(node, TKespCheckTreeView::OverlayIndexRole, EnabledOverlay) < EnabledOverlay;
 }
 
-// Image 0 is empty; 1 to 3 share the outline, 2 and 3 the check mark, 3 is filled silver.
-QImage DrawStateImage(int stateIndex)
+// The check box of a state index as the tree's style draws it, centred in
+// the image; image 0 is empty.
+QPixmap styledStateImage(const QWidget* tree, int stateIndex)
 {
-    QImage image(StateImageSize, StateImageSize, QImage::Format_ARGB32);
+    const qreal ratio = tree->devicePixelRatioF();
+    QPixmap image(QSize(StateImageSize, StateImageSize) * ratio);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    if (stateIndex == 0)
+    if (!isCheckBoxIndex(stateIndex))
         return image;
-    constexpr int first = 1;
-    constexpr int last = 13;
-    const QRgb black = qRgb(0, 0, 0);
-    if (stateIndex == GrayedIndex) {
-        for (int y = first + 1; y < last; ++y)
-            for (int x = first + 1; x < last; ++x)
-                image.setPixel(x, y, qRgb(0xC0, 0xC0, 0xC0));
-    }
-    for (int i = first; i <= last; ++i) {
-        image.setPixel(i, first, black);
-        image.setPixel(i, last, black);
-        image.setPixel(first, i, black);
-        image.setPixel(last, i, black);
-    }
-    if (stateIndex >= CheckedIndex) {
-        for (const Pixel& pixel : CheckMark)
-            image.setPixel(pixel.x, pixel.y, black);
-    }
+    static constexpr QStyle::StateFlag drawnStates[] = {QStyle::State_Off, QStyle::State_On, QStyle::State_NoChange};
+    QStyleOptionButton option;
+    option.initFrom(tree);
+    // The images show the nodes' states alone, not the tree's focus, hover or
+    // enabled state: a disabled tree still shows plainly what is checked.
+    option.state = QStyle::State_Enabled | drawnStates[stateIndex - UncheckedIndex];
+    const QStyle* style = tree->style();
+    const QSize indicator(qMin(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, tree), StateImageSize),
+                          qMin(style->pixelMetric(QStyle::PM_IndicatorHeight, &option, tree), StateImageSize));
+    option.rect =
+        QRect(QPoint((StateImageSize - indicator.width()) / 2, (StateImageSize - indicator.height()) / 2), indicator);
+    QPainter painter(&image);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, tree);
     return image;
 }
 
-QRect StateImageRectInCell(const QRect& cell)
+QRect stateImageRectInCell(const QRect& cell)
 {
     return QRect(cell.left() + StateImageLeftMargin, cell.top() + (cell.height() - StateImageSize) / 2, StateImageSize,
                  StateImageSize);
 }
 
-void AppendDescendants(const QTreeWidgetItem* node, QList<QTreeWidgetItem*>& nodes)
+void appendDescendants(const QTreeWidgetItem* node, QList<QTreeWidgetItem*>& nodes)
 {
     for (int i = 0; i < node->childCount(); ++i) {
         nodes.append(node->child(i));
-        AppendDescendants(node->child(i), nodes);
+        appendDescendants(node->child(i), nodes);
     }
 }
 
-QList<QTreeWidgetItem*> Descendants(const QTreeWidgetItem* node)
+QList<QTreeWidgetItem*> descendants(const QTreeWidgetItem* node)
 {
     QList<QTreeWidgetItem*> nodes;
-    AppendDescendants(node, nodes);
+    appendDescendants(node, nodes);
     return nodes;
 }
 
@@ -147,7 +126,7 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        painter->drawPixmap(StateImageRectInCell(option.rect), m_tree->StateImage(m_tree->NodeStateIndex(node)));
+        painter->drawPixmap(stateImageRectInCell(option.rect), m_tree->StateImage(m_tree->NodeStateIndex(node)));
         QStyleOptionViewItem label(option);
         label.rect.setLeft(option.rect.left() + StateImageSlotWidth);
         QStyledItemDelegate::paint(painter, label, index);
@@ -195,7 +174,7 @@ public:
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
     {
-        if (!IsDisabled(index))
+        if (!isDisabled(index))
             QItemSelectionModel::setCurrentIndex(index, command);
     }
 
@@ -205,14 +184,14 @@ public:
         if (command & (Select | Toggle)) {
             const QModelIndexList indexes = selection.indexes();
             if (std::any_of(indexes.begin(), indexes.end(),
-                            [this](const QModelIndex& index) { return IsDisabled(index); }))
+                            [this](const QModelIndex& index) { return isDisabled(index); }))
                 return;
         }
         QItemSelectionModel::select(selection, command);
     }
 
 private:
-    bool IsDisabled(const QModelIndex& index) const
+    bool isDisabled(const QModelIndex& index) const
     {
         return index.isValid() && !m_tree->IsNodeEnabled(m_tree->itemFromIndex(index));
     }
@@ -226,8 +205,7 @@ TKespCheckTreeView::TKespCheckTreeView(QWidget* parent)
     : QTreeWidget(parent)
 {
     setHeaderHidden(true);
-    for (int i = 0; i < int(m_stateImages.size()); ++i)
-        m_stateImages[i] = QPixmap::fromImage(DrawStateImage(i));
+    drawStateImages();
     setItemDelegate(new StateImageDelegate(this));
     QItemSelectionModel* inherited = selectionModel();
     setSelectionModel(new EnabledNodeSelectionModel(this));
@@ -236,7 +214,7 @@ TKespCheckTreeView::TKespCheckTreeView(QWidget* parent)
 
 int TKespCheckTreeView::NodeStateIndex(const QTreeWidgetItem* node) const
 {
-    return IntData(node, StateIndexRole, NoCheckBox);
+    return intData(node, StateIndexRole, NoCheckBox);
 }
 
 void TKespCheckTreeView::SetNodeStateIndex(QTreeWidgetItem* node, int stateIndex)
@@ -245,18 +223,18 @@ void TKespCheckTreeView::SetNodeStateIndex(QTreeWidgetItem* node, int stateIndex
     // Screen readers announce Qt's check state; it follows the state index and is never read back.
     static constexpr Qt::CheckState mirrored[] = {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked};
     node->setData(0, Qt::CheckStateRole,
-                  IsCheckBoxIndex(stateIndex) ? QVariant(int(mirrored[stateIndex - UncheckedIndex])) : QVariant());
+                  isCheckBoxIndex(stateIndex) ? QVariant(int(mirrored[stateIndex - UncheckedIndex])) : QVariant());
 }
 
 bool TKespCheckTreeView::HasCheckBox(const QTreeWidgetItem* node) const
 {
-    return IsCheckBoxIndex(NodeStateIndex(node));
+    return isCheckBoxIndex(NodeStateIndex(node));
 }
 
 TCheckBoxState TKespCheckTreeView::GetNodeState(const QTreeWidgetItem* node) const
 {
     const int stateIndex = NodeStateIndex(node);
-    return IsCheckBoxIndex(stateIndex) ? TCheckBoxState(stateIndex - UncheckedIndex) : cbUnchecked;
+    return isCheckBoxIndex(stateIndex) ? TCheckBoxState(stateIndex - UncheckedIndex) : cbUnchecked;
 }
 
 void TKespCheckTreeView::SetNodeState(QTreeWidgetItem* node, TCheckBoxState state)
@@ -296,7 +274,7 @@ bool TKespCheckTreeView::ToggleNode(QTreeWidgetItem* node)
 void TKespCheckTreeView::UpdateChildStates(QTreeWidgetItem* node)
 {
     const int stateIndex = NodeStateIndex(node);
-    for (QTreeWidgetItem* below : Descendants(node)) {
+    for (QTreeWidgetItem* below : descendants(node)) {
         if (HasCheckBox(below))
             SetNodeStateIndex(below, stateIndex);
     }
@@ -316,7 +294,7 @@ void TKespCheckTreeView::UpdateParentStates(QTreeWidgetItem* node)
                 continue;
             }
             StateTally below;
-            for (const QTreeWidgetItem* descendant : Descendants(child)) {
+            for (const QTreeWidgetItem* descendant : descendants(child)) {
                 if (HasCheckBox(descendant))
                     below.add(NodeStateIndex(descendant));
             }
@@ -332,12 +310,12 @@ void TKespCheckTreeView::UpdateParentStates(QTreeWidgetItem* node)
 void TKespCheckTreeView::UpdateAllStates()
 {
     for (int i = 0; i < topLevelItemCount(); ++i)
-        ComputeStateFromLeaves(topLevelItem(i));
+        computeStateFromLeaves(topLevelItem(i));
 }
 
 // A leaf keeps its state (no check box becomes unchecked); an inner node
 // summarises its children, partly checked children counting as neither.
-int TKespCheckTreeView::ComputeStateFromLeaves(QTreeWidgetItem* node)
+int TKespCheckTreeView::computeStateFromLeaves(QTreeWidgetItem* node)
 {
     if (node->childCount() == 0) {
         if (!HasCheckBox(node))
@@ -346,7 +324,7 @@ int TKespCheckTreeView::ComputeStateFromLeaves(QTreeWidgetItem* node)
     }
     StateTally children;
     for (int i = 0; i < node->childCount(); ++i)
-        children.add(ComputeStateFromLeaves(node->child(i)));
+        children.add(computeStateFromLeaves(node->child(i)));
     const int stateIndex = children.summary();
     SetNodeStateIndex(node, stateIndex);
     return stateIndex;
@@ -354,7 +332,7 @@ int TKespCheckTreeView::ComputeStateFromLeaves(QTreeWidgetItem* node)
 
 bool TKespCheckTreeView::IsNodeEnabled(const QTreeWidgetItem* node) const
 {
-    return !m_canDisableNode || !HasDisabledMark(node);
+    return !m_canDisableNode || !hasDisabledMark(node);
 }
 
 void TKespCheckTreeView::SetNodeEnabled(QTreeWidgetItem* node, bool enabled)
@@ -364,7 +342,7 @@ void TKespCheckTreeView::SetNodeEnabled(QTreeWidgetItem* node, bool enabled)
     node->setData(0, OverlayIndexRole, enabled ? EnabledOverlay : DisabledOverlay);
     if (m_updateCount > 0)
         return;
-    if (!enabled && node == SelectedNode())
+    if (!enabled && node == selectedNode())
         selectionModel()->clear();
     DoNodeEnabledChange(node);
 }
@@ -404,7 +382,7 @@ void TKespCheckTreeView::SetCanDisableNode(bool canDisable)
         return;
     BeginUpdate();
     for (QTreeWidgetItem* node : AllNodes()) {
-        if (HasDisabledMark(node))
+        if (hasDisabledMark(node))
             node->setData(0, OverlayIndexRole, EnabledOverlay);
     }
     EndUpdate();
@@ -412,7 +390,7 @@ void TKespCheckTreeView::SetCanDisableNode(bool canDisable)
 
 QList<QTreeWidgetItem*> TKespCheckTreeView::AllNodes() const
 {
-    return Descendants(invisibleRootItem());
+    return descendants(invisibleRootItem());
 }
 
 QRect TKespCheckTreeView::StateImageRect(const QTreeWidgetItem* node) const
@@ -420,59 +398,73 @@ QRect TKespCheckTreeView::StateImageRect(const QTreeWidgetItem* node) const
     if (!node || !HasCheckBox(node))
         return {};
     const QRect cell = visualRect(indexFromItem(node, 0));
-    return cell.isValid() ? StateImageRectInCell(cell) : QRect();
+    return cell.isValid() ? stateImageRectInCell(cell) : QRect();
+}
+
+void TKespCheckTreeView::drawStateImages()
+{
+    for (int i = 0; i < int(m_stateImages.size()); ++i)
+        m_stateImages[i] = styledStateImage(this, i);
+}
+
+// A new style or palette draws the check boxes anew.
+void TKespCheckTreeView::changeEvent(QEvent* event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        drawStateImages();
 }
 
 const QPixmap& TKespCheckTreeView::StateImage(int stateIndex) const
 {
-    return m_stateImages[IsCheckBoxIndex(stateIndex) ? stateIndex : 0];
+    return m_stateImages[isCheckBoxIndex(stateIndex) ? stateIndex : 0];
 }
 
-QTreeWidgetItem* TKespCheckTreeView::StateImageNodeAt(const QPoint& pos) const
+QTreeWidgetItem* TKespCheckTreeView::stateImageNodeAt(const QPoint& pos) const
 {
     QTreeWidgetItem* node = itemAt(pos);
     const QRect image = StateImageRect(node);
     return image.isValid() && pos.x() >= image.left() && pos.x() <= image.right() ? node : nullptr;
 }
 
-QTreeWidgetItem* TKespCheckTreeView::SelectedNode() const
+QTreeWidgetItem* TKespCheckTreeView::selectedNode() const
 {
     return selectedItems().value(0);
 }
 
 // A left press on the state image of an enabled node toggles it and goes no
 // further: it neither selects the node nor reaches the default handling.
-bool TKespCheckTreeView::HandleStatePress(QMouseEvent* event)
+bool TKespCheckTreeView::handleStatePress(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
-    QTreeWidgetItem* node = StateImageNodeAt(event->position().toPoint());
+    QTreeWidgetItem* node = stateImageNodeAt(event->position().toPoint());
     return node && IsNodeEnabled(node) && ToggleNode(node);
 }
 
 void TKespCheckTreeView::mousePressEvent(QMouseEvent* event)
 {
-    if (!HandleStatePress(event))
+    if (!handleStatePress(event))
         QTreeWidget::mousePressEvent(event);
 }
 
 void TKespCheckTreeView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!HandleStatePress(event))
+    if (!handleStatePress(event))
         QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 void TKespCheckTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool stateButton = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
-    if (stateButton && StateImageNodeAt(event->position().toPoint()))
+    if (stateButton && stateImageNodeAt(event->position().toPoint()))
         return;
     QTreeWidget::mouseReleaseEvent(event);
 }
 
 void TKespCheckTreeView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space && ToggleNode(SelectedNode()))
+    if (event->key() == Qt::Key_Space && ToggleNode(selectedNode()))
         return;
     QTreeWidget::keyPressEvent(event);
 }

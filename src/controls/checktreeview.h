@@ -15,8 +15,8 @@ enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 //
 // A node's state index (StateIndexRole) is the only truth about its check box:
 // 1 unchecked, 2 checked, 3 partly checked, anything else (a new node: -1) no
-// check box. The control draws the box itself; Qt::CheckStateRole only mirrors
-// the state for assistive technology.
+// check box. The control draws the box itself, as its style draws a check box;
+// Qt::CheckStateRole only mirrors the state for assistive technology.
 class TKespCheckTreeView : public QTreeWidget
 {
     Q_OBJECT
@@ -70,14 +70,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void UpdateChildStates(QTreeWidgetItem* node);
     void UpdateParentStates(QTreeWidgetItem* node);
-    int ComputeStateFromLeaves(QTreeWidgetItem* node);
-    QTreeWidgetItem* StateImageNodeAt(const QPoint& pos) const;
-    QTreeWidgetItem* SelectedNode() const;
-    bool HandleStatePress(QMouseEvent* event);
+    int computeStateFromLeaves(QTreeWidgetItem* node);
+    QTreeWidgetItem* stateImageNodeAt(const QPoint& pos) const;
+    QTreeWidgetItem* selectedNode() const;
+    bool handleStatePress(QMouseEvent* event);
+    void drawStateImages();
 
     std::array<QPixmap, 4> m_stateImages;
     int m_updateCount = 0;

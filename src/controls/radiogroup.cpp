@@ -1,5 +1,7 @@
 #include "radiogroup.h"
 
+#include "common/namedcontrols.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
@@ -32,8 +34,8 @@ void TRadioGroup::SetItems(const QStringList& captions, int columns)
     for (int column = 0; column < m_grid->columnCount(); ++column)
         m_grid->setColumnStretch(column, 0);
     for (int index = 0; index < captions.size(); ++index) {
-        auto* button = new QRadioButton(captions[index], this);
-        button->setObjectName(objectName() + QLatin1Char('_') + QString::number(index));
+        auto* button =
+            named(new QRadioButton(captions[index], this), objectName() + QLatin1Char('_') + QString::number(index));
         m_buttons->addButton(button, index);
         m_grid->addWidget(button, index / columns, index % columns);
     }

@@ -1,6 +1,7 @@
 #include "customereditor.h"
 
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "common/textinput.h"
 #include "customer.h"
 #include "reminders/alam.h"
@@ -37,21 +38,28 @@ const int AlamFontPixels = 13;
 // Field controls keep their place when hidden, so the fields after an unused
 // one stay where the operator knows them.
 template <typename Widget>
-Widget* fieldControl(Widget* widget, const char* prefix, int field)
+Widget* keptInPlace(Widget* widget)
 {
-    widget->setObjectName(QLatin1String(prefix) + FieldNumberText(field));
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
     return widget;
 }
 
+QString fieldControlName(const char* prefix, int field)
+{
+    return QLatin1String(prefix) + FieldNumberText(field);
+}
+
+template <typename Widget>
+Widget* fieldControl(Widget* widget, const char* prefix, int field)
+{
+    return keptInPlace(named(widget, fieldControlName(prefix, field)));
+}
+
 QLabel* fieldLabel(const QString& caption, int field, QWidget* buddy)
 {
-    auto* label = fieldControl(new QLabel(caption), "Lab", field);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setBuddy(buddy);
-    return label;
+    return keptInPlace(buddyLabel(caption, buddy, fieldControlName("Lab", field), RightAlignedCaption));
 }
 
 // A box and its "+" button side by side.
@@ -71,17 +79,14 @@ TFormBaseCustomer::TFormBaseCustomer(QWidget* parent)
 {
     setFixedSize(640, 520);
 
-    auto* pgcntrl1 = new QTabWidget(contentArea());
-    pgcntrl1->setObjectName(QStringLiteral("pgcntrl1"));
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tsBasic"));
+    auto* pgcntrl1 = named(new QTabWidget(contentArea()), "pgcntrl1");
+    auto* page = named(new QWidget, "tsBasic");
     pgcntrl1->addTab(page, QStringLiteral("基本资料"));
     auto* layout = new QVBoxLayout(contentArea());
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(pgcntrl1);
 
-    auto* alamPage = new QWidget;
-    alamPage->setObjectName(QStringLiteral("tsAlam"));
+    auto* alamPage = named(new QWidget, "tsAlam");
     pgcntrl1->addTab(alamPage, QStringLiteral("回访提醒"));
 
     createBasicPage(page);
@@ -92,13 +97,9 @@ TFormBaseCustomer::TFormBaseCustomer(QWidget* parent)
 
 void TFormBaseCustomer::createBasicPage(QWidget* page)
 {
-    cbbUserType = new QComboBox;
-    cbbUserType->setObjectName(QStringLiteral("cbbUserType"));
+    cbbUserType = named(new QComboBox, "cbbUserType");
     cbbUserType->setFixedWidth(ShortInputWidth);
-    LabGou = new QLabel(QStringLiteral("所属类别"));
-    LabGou->setObjectName(QStringLiteral("LabGou"));
-    LabGou->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabGou->setBuddy(cbbUserType);
+    LabGou = buddyLabel(QStringLiteral("所属类别"), cbbUserType, "LabGou", RightAlignedCaption);
 
     edt200001 = fieldControl(HoldAnyLength(new QLineEdit), "edt", 1);
     edt200001->setFixedWidth(ShortInputWidth);
@@ -154,24 +155,17 @@ void TFormBaseCustomer::createBasicPage(QWidget* page)
 
 void TFormBaseCustomer::createAlamPage(QWidget* page)
 {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("pnlAlamButtons"));
+    auto* bar = named(new QWidget, "pnlAlamButtons");
     bar->setFixedHeight(AlamBarHeight);
     auto* buttons = new QHBoxLayout(bar);
     buttons->setContentsMargins(4, 0, 4, 0);
-    auto* pmAlam = new QMenu(this);
-    pmAlam->setObjectName(QStringLiteral("pmAlam"));
+    auto* pmAlam = named(new QMenu(this), "pmAlam");
     const auto command = [&](const QString& caption, const char* button, const QString& item, const char* itemName,
                              void (TFormBaseCustomer::*handler)()) {
-        auto* pushButton = new QPushButton(caption);
-        pushButton->setObjectName(QLatin1String(button));
-        pushButton->setMinimumWidth(75);
+        QPushButton* pushButton = commandButton(caption, button, this, handler);
+        pushButton->setMinimumWidth(CommandButtonSize.width());
         buttons->addWidget(pushButton);
-        connect(pushButton, &QPushButton::clicked, this, handler);
-        QAction* menuItem = pmAlam->addAction(item);
-        menuItem->setObjectName(QLatin1String(itemName));
-        connect(menuItem, &QAction::triggered, this, handler);
-        return menuItem;
+        return commandItem(pmAlam, item, itemName, this, handler);
     };
     command(QStringLiteral("新建"), "btnAdd", QStringLiteral("新建提醒"), "NAdd", &TFormBaseCustomer::btnAddClick);
     command(QStringLiteral("修改"), "btnMod", QStringLiteral("修改"), "NMod", &TFormBaseCustomer::btnModClick);
@@ -179,9 +173,9 @@ void TFormBaseCustomer::createAlamPage(QWidget* page)
         ->setShortcut(QKeySequence::Delete);
     buttons->addStretch(1);
 
-    lv1 = new TAlamListView({{1, false}, {72, false}, {150, false}, {100, false}, {220, false}, {72, false}},
-                            AlamFontPixels);
-    lv1->setObjectName(QStringLiteral("lv1"));
+    lv1 = named(new TAlamListView({{1, false}, {72, false}, {150, false}, {100, false}, {220, false}, {72, false}},
+                                  AlamFontPixels),
+                "lv1");
     lv1->setToolTip(QStringLiteral("点右键可以新建、修改和删除提醒"));
     lv1->setAccessibleName(QStringLiteral("回访提醒"));
     lv1->SetPopupMenu(pmAlam);

@@ -1,6 +1,7 @@
 #include "fieldtitleswindow.h"
 
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "common/textinput.h"
 #include "data/dbaccess.h"
 #include "data/sqltext.h"
@@ -11,6 +12,10 @@
 #include <QLineEdit>
 
 namespace {
+
+const QSize ClientSize(456, 368);
+const int InputWidth = 121;
+const int LabelWidth = 72;
 
 // Titles become column names of the customer list, so they hold no blanks.
 QString withoutBlanks(QString title)
@@ -25,7 +30,7 @@ TFormDIY::TFormDIY(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormDIY"));
     setWindowTitle(QStringLiteral("自定义资料标题"));
-    setFixedSize(456, 368);
+    setFixedSize(ClientSize);
 
     auto* grid = new QGridLayout(contentArea());
     grid->setContentsMargins(6, 22, 6, 8);
@@ -34,14 +39,10 @@ TFormDIY::TFormDIY(QWidget* parent)
     QWidget* previous = nullptr;
     for (int field = 1; field <= CustomerFieldCount; ++field) {
         const QString number = FieldNumberText(field);
-        auto* edit = HoldAnyLength(new QLineEdit(contentArea()));
-        edit->setObjectName(QStringLiteral("edt") + number);
-        edit->setFixedWidth(121);
-        auto* label = new QLabel(contentArea());
-        label->setObjectName(QStringLiteral("Lab") + number);
-        label->setFixedWidth(72);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(edit);
+        auto* edit = named(HoldAnyLength(new QLineEdit(contentArea())), QStringLiteral("edt") + number);
+        edit->setFixedWidth(InputWidth);
+        QLabel* label = buddyLabel(QString(), edit, QStringLiteral("Lab") + number, RightAlignedCaption);
+        label->setFixedWidth(LabelWidth);
 
         // Odd fields on the left, even fields on the right, in rows of two.
         const int row = (field - 1) / 2;

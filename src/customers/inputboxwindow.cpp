@@ -1,25 +1,31 @@
 #include "inputboxwindow.h"
 
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "common/textinput.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
+namespace {
+
+const int InputWidth = 145;
+const int LabelWidth = 73;
+// The client area, the button strip included.
+const QSize ClientSize(321, 132);
+
+} // namespace
+
 TFormInPutBox::TFormInPutBox(QWidget* parent)
     : TFormBaseDlg(parent)
 {
     setObjectName(QStringLiteral("FormInPutBox"));
 
-    EdtValues = HoldAnyLength(new QLineEdit(contentArea()));
-    EdtValues->setObjectName(QStringLiteral("EdtValues"));
-    EdtValues->setFixedWidth(145);
-    LabTitle = new QLabel(QStringLiteral("标题"), contentArea());
-    LabTitle->setObjectName(QStringLiteral("LabTitle"));
-    LabTitle->setFixedWidth(73);
-    LabTitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabTitle->setBuddy(EdtValues);
+    EdtValues = named(HoldAnyLength(new QLineEdit(contentArea())), "EdtValues");
+    EdtValues->setFixedWidth(InputWidth);
+    LabTitle = buddyLabel(QStringLiteral("标题"), EdtValues, "LabTitle", RightAlignedCaption);
+    LabTitle->setFixedWidth(LabelWidth);
 
     auto* grid = new QGridLayout(contentArea());
     grid->setContentsMargins(32, 0, 8, 0);
@@ -28,8 +34,7 @@ TFormInPutBox::TFormInPutBox(QWidget* parent)
     grid->addWidget(EdtValues, 0, 1);
     grid->setColumnStretch(2, 1);
 
-    // The client area is 321 by 132 pixels, the button strip included.
-    setFixedSize(321, 132);
+    setFixedSize(ClientSize);
 }
 
 void TFormInPutBox::SetPrompt(const QString& prompt)

@@ -4,6 +4,7 @@
 #include "common/exceptions.h"
 #include "common/globals.h"
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "dbaccess.h"
 
 #include <QDir>
@@ -18,27 +19,20 @@
 namespace {
 
 const QString DataFileFilter = QStringLiteral("数据文件 (*.dat)");
+const QSize ClientSize(392, 266);
+const int PageSpacing = 16;
 
 // A page with its controls centred one above the other.
 QWidget* page(const char* name, const QList<QWidget*>& controls)
 {
-    auto* widget = new QWidget;
-    widget->setObjectName(QLatin1String(name));
+    auto* widget = named(new QWidget, name);
     auto* layout = new QVBoxLayout(widget);
-    layout->setSpacing(16);
+    layout->setSpacing(PageSpacing);
     layout->addStretch(1);
     for (QWidget* control : controls)
         layout->addWidget(control, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return widget;
-}
-
-QPushButton* pageButton(const QString& text, const char* name)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(75, 25);
-    return button;
 }
 
 } // namespace
@@ -63,19 +57,19 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormDataMgr"));
     setWindowTitle(QStringLiteral("数据维护"));
-    setFixedSize(392, 266);
+    setFixedSize(ClientSize);
 
-    btnSave = pageButton(QStringLiteral("备份"), "btnSave");
-    btnAdd = pageButton(QStringLiteral("恢复"), "btnAdd");
-    Button1 = pageButton(QStringLiteral("清除"), "Button1");
-    Label1 = new QLabel(QStringLiteral("此操作将清除系统所有数据,慎用!"));
-    Label1->setObjectName(QStringLiteral("Label1"));
+    btnSave = commandButton(QStringLiteral("备份"), "btnSave", this, &TFormDataMgr::btnSaveClick);
+    btnAdd = commandButton(QStringLiteral("恢复"), "btnAdd", this, &TFormDataMgr::btnAddClick);
+    Button1 = commandButton(QStringLiteral("清除"), "Button1", this, &TFormDataMgr::Button1Click);
+    for (QPushButton* button : {btnSave, btnAdd, Button1})
+        button->setFixedSize(CommandButtonSize);
+    Label1 = named(new QLabel(QStringLiteral("此操作将清除系统所有数据,慎用!")), "Label1");
 
     ts1 = page("ts1", {btnSave});
     ts2 = page("ts2", {btnAdd});
     ts3 = page("ts3", {Label1, Button1});
-    pgc1 = new QTabWidget;
-    pgc1->setObjectName(QStringLiteral("pgc1"));
+    pgc1 = named(new QTabWidget, "pgc1");
     pgc1->addTab(ts1, QStringLiteral("数据备份"));
     pgc1->addTab(ts2, QStringLiteral("数据恢复"));
     pgc1->addTab(ts3, QStringLiteral("数据清除"));
@@ -89,10 +83,6 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pgc1);
-
-    connect(btnSave, &QPushButton::clicked, this, &TFormDataMgr::btnSaveClick);
-    connect(btnAdd, &QPushButton::clicked, this, &TFormDataMgr::btnAddClick);
-    connect(Button1, &QPushButton::clicked, this, &TFormDataMgr::Button1Click);
 }
 
 void TFormDataMgr::btnSaveClick()

@@ -16,7 +16,6 @@
 #include "operators/loginoper.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -34,7 +32,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 const QString CategoryTreeHint = QStringLiteral("点右键新建、修改和删除类别");
@@ -46,66 +43,29 @@ const int CategoryColumnWidth = 180;
 const int ButtonBarHeight = 52;
 const int GridRowHeight = 17;
 
-// A 16 by 16 image drawn in code, so the program ships no image files.
-QPixmap drawnImage(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return pixmap;
-}
-
-QPixmap folderImage(bool open)
-{
-    return drawnImage([open](QPainter& painter) {
-        painter.setPen(QPen(QColor(150, 110, 20), 1));
-        painter.setBrush(QColor(235, 190, 80));
-        painter.drawRoundedRect(QRectF(1.5, 3.5, 6, 3), 1, 1);
-        painter.drawRect(QRectF(1.5, 4.5, 13, 9));
-        if (open) {
-            painter.setBrush(QColor(250, 220, 120));
-            painter.drawPolygon(
-                QPolygonF{QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)});
-        }
-    });
-}
-
-QPixmap customersImage()
-{
-    return drawnImage([](QPainter& painter) {
-        painter.setPen(QPen(QColor(30, 70, 140), 1));
-        const auto person = [&painter](qreal x, const QColor& colour) {
-            painter.setBrush(colour);
-            painter.drawEllipse(QRectF(x + 2, 1.5, 5, 5));
-            painter.drawRoundedRect(QRectF(x, 7.5, 9, 7), 3, 3);
-        };
-        person(6, QColor(120, 170, 240));
-        person(1, QColor(70, 130, 220));
-    });
-}
-
-// Selected nodes show their image as drawn, not tinted with the highlight.
-QIcon untinted(const QPixmap& pixmap)
+// An image of the resource file, shown as it is also on a selected node
+// (not tinted with the highlight).
+QIcon untinted(const QString& fileName)
 {
     QIcon icon;
-    icon.addPixmap(pixmap, QIcon::Normal);
-    icon.addPixmap(pixmap, QIcon::Selected);
+    icon.addFile(fileName, {}, QIcon::Normal);
+    icon.addFile(fileName, {}, QIcon::Selected);
     return icon;
 }
 
 // Draws each node with its image from il1, chosen by the image indexes the
-// category operations give it, and keeps the text an in-place edit confirms
-// instead of writing it into the tree: the rename command decides whether
-// the node takes it.
+// category operations give it, and keeps the text an in-place edit commits
+// instead of writing it into the tree: the rename decides, once the editor
+// has closed, whether the node takes it.
 class TCategoryTreeDelegate : public QStyledItemDelegate
 {
 public:
     explicit TCategoryTreeDelegate(QObject* parent)
         : QStyledItemDelegate(parent)
         // The tree's image list: the root, a category, a selected category.
-        , il1{untinted(customersImage()), untinted(folderImage(false)), untinted(folderImage(true))}
+        , il1{untinted(QStringLiteral(":/mainwindow/images/category-root.png")),
+              untinted(QStringLiteral(":/mainwindow/images/category.png")),
+              untinted(QStringLiteral(":/mainwindow/images/category-open.png"))}
     {
     }
 
@@ -147,6 +107,19 @@ private:
     mutable std::optional<QString> m_confirmed;
 };
 
+TCategoryTreeDelegate* categoryDelegate(const QTreeWidget* tree)
+{
+    return static_cast<TCategoryTreeDelegate*>(tree->itemDelegate());
+}
+
+// The page's command buttons are as high as usual and grow with their captions.
+QPushButton* sizedToCaption(QPushButton* button)
+{
+    button->setMinimumWidth(CommandButtonSize.width());
+    button->setFixedHeight(CommandButtonSize.height());
+    return button;
+}
+
 // A menu whose commands are all hidden by right does not open at all.
 void popUp(QMenu* menu, const QWidget* viewport, const QPoint& pos)
 {
@@ -186,7 +159,10 @@ QWidget* TCustomerPage::createCategoryColumn()
     tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tv1->setSelectionBehavior(QAbstractItemView::SelectRows);
     tv1->setAllColumnsShowFocus(true);
-    tv1->setItemDelegate(new TCategoryTreeDelegate(tv1));
+    auto* delegate = new TCategoryTreeDelegate(tv1);
+    tv1->setItemDelegate(delegate);
+    // Connected after the tree's own handling, which has taken the edit's text by then.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, &TCustomerPage::categoryEditorClosed);
     tv1->setToolTip(CategoryTreeHint);
     tv1->setAccessibleName(QStringLiteral("客户类别"));
     tv1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -212,22 +188,23 @@ QWidget* TCustomerPage::createCategoryColumn()
 
 QWidget* TCustomerPage::createCustomerColumn()
 {
-    btnAdd = commandButton(QStringLiteral("新建"), "btnAdd", &TCustomerPage::btnAddClick);
-    btnMod = commandButton(QStringLiteral("修改"), "btnMod", &TCustomerPage::btnModClick);
-    btnDel = commandButton(QStringLiteral("删除"), "btnDel", &TCustomerPage::btnDelClick);
-    btnDIY = commandButton(QStringLiteral("自定义客户信息"), "btnDIY", &TCustomerPage::btnDIYClick);
-    btnExcel = commandButton(QStringLiteral("导出Excel"), "btnExcel", &TCustomerPage::btnExcelClick);
-    btnImport = commandButton(QStringLiteral("导入Excel"), "btnImport", &TCustomerPage::btnImportClick);
-    btnSystem = named(new QPushButton(QStringLiteral("软件设置")), "btnSystem");
-    btnSystem->setFixedSize(75, 25);
-    connect(btnSystem, &QPushButton::clicked, this, &TCustomerPage::systemMenuRequested);
+    btnAdd = commandButton(QStringLiteral("新建"), "btnAdd", this, &TCustomerPage::btnAddClick);
+    btnMod = commandButton(QStringLiteral("修改"), "btnMod", this, &TCustomerPage::btnModClick);
+    btnDel = commandButton(QStringLiteral("删除"), "btnDel", this, &TCustomerPage::btnDelClick);
+    btnDIY = commandButton(QStringLiteral("自定义客户信息"), "btnDIY", this, &TCustomerPage::btnDIYClick);
+    btnExcel = commandButton(QStringLiteral("导出Excel"), "btnExcel", this, &TCustomerPage::btnExcelClick);
+    btnImport = commandButton(QStringLiteral("导入Excel"), "btnImport", this, &TCustomerPage::btnImportClick);
+    btnSystem = commandButton(QStringLiteral("软件设置"), "btnSystem", this, &TCustomerPage::systemMenuRequested);
+    btnSystem->setFixedSize(CommandButtonSize);
 
     auto* buttonBar = named(new QWidget, "pnlButtons");
     buttonBar->setFixedHeight(ButtonBarHeight);
     auto* buttons = new QHBoxLayout(buttonBar);
     buttons->setContentsMargins(4, 0, 4, 0);
-    for (QPushButton* button : {btnAdd, btnMod, btnDel, btnDIY, btnExcel, btnImport})
+    for (QPushButton* button : {btnAdd, btnMod, btnDel, btnDIY, btnExcel, btnImport}) {
+        sizedToCaption(button);
         buttons->addWidget(button);
+    }
     buttons->addStretch(1);
     buttons->addWidget(btnSystem);
 
@@ -244,12 +221,10 @@ QWidget* TCustomerPage::createCustomerColumn()
     cbbQuery->setMinimumWidth(121);
     edtQuery = named(HoldAnyLength(new QLineEdit), "edtQuery");
     edtQuery->setMinimumWidth(160);
-    btnQuery = commandButton(QStringLiteral("查询"), "btnQuery", &TCustomerPage::btnQueryClick);
+    btnQuery = sizedToCaption(commandButton(QStringLiteral("查询"), "btnQuery", this, &TCustomerPage::btnQueryClick));
     connect(edtQuery, &QLineEdit::returnPressed, this, &TCustomerPage::btnQueryClick);
-    auto* fieldLabel = named(new QLabel(QStringLiteral("查询项目")), "LabQueryField");
-    fieldLabel->setBuddy(cbbQuery);
-    auto* textLabel = named(new QLabel(QStringLiteral("查找内容")), "LabQueryText");
-    textLabel->setBuddy(edtQuery);
+    QLabel* fieldLabel = buddyLabel(QStringLiteral("查询项目"), cbbQuery, "LabQueryField");
+    QLabel* textLabel = buddyLabel(QStringLiteral("查找内容"), edtQuery, "LabQueryText");
 
     auto* search = named(new QGroupBox(QStringLiteral("快速查找")), "grpQuery");
     auto* searchLayout = new QHBoxLayout(search);
@@ -271,44 +246,28 @@ QWidget* TCustomerPage::createCustomerColumn()
     return column;
 }
 
-QPushButton* TCustomerPage::commandButton(const QString& caption, const char* name, Command command)
-{
-    auto* button = named(new QPushButton(caption), name);
-    button->setMinimumWidth(75);
-    button->setFixedHeight(25);
-    connect(button, &QPushButton::clicked, this, command);
-    return button;
-}
-
-QAction* TCustomerPage::commandItem(QMenu* menu, const QString& caption, const char* name, Command command)
-{
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    connect(item, &QAction::triggered, this, command);
-    return item;
-}
-
 void TCustomerPage::createMenus()
 {
     pmCustomerType = named(new QMenu(this), "pmCustomerType");
-    NAddType = commandItem(pmCustomerType, QStringLiteral("新建类别"), "NAddType", &TCustomerPage::NAddTypeClick);
-    NModType = commandItem(pmCustomerType, QStringLiteral("修改类别"), "NModType", &TCustomerPage::NModTypeClick);
-    NDelType = commandItem(pmCustomerType, QStringLiteral("删除类别"), "NDelType", &TCustomerPage::NDelTypeClick);
+    NAddType = commandItem(pmCustomerType, QStringLiteral("新建类别"), "NAddType", this, &TCustomerPage::NAddTypeClick);
+    NModType = commandItem(pmCustomerType, QStringLiteral("修改类别"), "NModType", this, &TCustomerPage::NModTypeClick);
+    NDelType = commandItem(pmCustomerType, QStringLiteral("删除类别"), "NDelType", this, &TCustomerPage::NDelTypeClick);
     pmCustomerType->addSeparator();
     NAddCustomer2 =
-        commandItem(pmCustomerType, QStringLiteral("新建客户"), "NAddCustomer2", &TCustomerPage::btnAddClick);
+        commandItem(pmCustomerType, QStringLiteral("新建客户"), "NAddCustomer2", this, &TCustomerPage::btnAddClick);
 
     pmCustomer = named(new QMenu(this), "pmCustomer");
-    NAddCustomer = commandItem(pmCustomer, QStringLiteral("新建客户"), "NAddCustomer", &TCustomerPage::btnAddClick);
-    NModCustomer = commandItem(pmCustomer, QStringLiteral("修改"), "NModCustomer", &TCustomerPage::btnModClick);
-    NDelCustomer = commandItem(pmCustomer, QStringLiteral("删除"), "NDelCustomer", &TCustomerPage::btnDelClick);
+    NAddCustomer =
+        commandItem(pmCustomer, QStringLiteral("新建客户"), "NAddCustomer", this, &TCustomerPage::btnAddClick);
+    NModCustomer = commandItem(pmCustomer, QStringLiteral("修改"), "NModCustomer", this, &TCustomerPage::btnModClick);
+    NDelCustomer = commandItem(pmCustomer, QStringLiteral("删除"), "NDelCustomer", this, &TCustomerPage::btnDelClick);
     pmCustomer->addSeparator();
-    NExcel = commandItem(pmCustomer, QStringLiteral("导出Excel"), "NExcel", &TCustomerPage::btnExcelClick);
+    NExcel = commandItem(pmCustomer, QStringLiteral("导出Excel"), "NExcel", this, &TCustomerPage::btnExcelClick);
 }
 
 void TCustomerPage::Load()
 {
-    FillQueryFields();
+    fillQueryFields();
     UserType->FillTypeTree(tv1);
     Customer->FillCustomerList(StringGrid1, QString(), QString(), -1);
     emit customerListChanged();
@@ -348,7 +307,7 @@ void TCustomerPage::ShowHint(const QString& text)
     statHintPanel->setText(text);
 }
 
-void TCustomerPage::FillQueryFields()
+void TCustomerPage::fillQueryFields()
 {
     QStringList titles;
     Customer->GetQueryFields(titles);
@@ -384,25 +343,31 @@ void TCustomerPage::NAddTypeClick()
     UserType->FillTypeTree(tv1);
 }
 
-// Renames in place: the tree is editable only while this command waits for
-// the edit to end.
+// Renames in place: the node is editable only while its editor is open, and
+// the rename runs when the editor closes (categoryEditorClosed).
 void TCustomerPage::NModTypeClick()
 {
     QTreeWidgetItem* node = selectedCategory();
     if (!node)
         return;
-    auto* delegate = static_cast<TCategoryTreeDelegate*>(tv1->itemDelegate());
-    delegate->takeConfirmed();
+    categoryDelegate(tv1)->takeConfirmed();
+    m_renamedCategory = tv1->indexFromItem(node);
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     tv1->editItem(node);
-    if (QWidget* editor = tv1->itemWidget(node, 0)) {
-        QEventLoop editing;
-        connect(delegate, &QAbstractItemDelegate::closeEditor, &editing, &QEventLoop::quit);
-        connect(editor, &QObject::destroyed, &editing, &QEventLoop::quit);
-        editing.exec();
-    }
+    if (!tv1->itemWidget(node, 0))
+        categoryEditorClosed();
+}
+
+// Enter or leaving the editor has committed its text, Escape has not.
+void TCustomerPage::categoryEditorClosed()
+{
+    const std::optional<QString> text = categoryDelegate(tv1)->takeConfirmed();
+    QTreeWidgetItem* node = tv1->itemFromIndex(m_renamedCategory);
+    m_renamedCategory = QPersistentModelIndex();
+    if (!node)
+        return;
     node->setFlags(node->flags() & ~Qt::ItemIsEditable);
-    if (const std::optional<QString> text = delegate->takeConfirmed())
+    if (text)
         tv1Edited(node, *text);
 }
 
@@ -445,7 +410,7 @@ void TCustomerPage::btnDIYClick()
     if (EditFieldTitles() != 1)
         return;
     btnQueryClick();
-    FillQueryFields();
+    fillQueryFields();
 }
 
 // The new customer goes to the end of the list, whatever its filter and order,

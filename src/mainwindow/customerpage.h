@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 class QAction;
@@ -43,19 +44,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using Command = void (TCustomerPage::*)();
-    QPushButton* commandButton(const QString& caption, const char* name, Command command);
-    QAction* commandItem(QMenu* menu, const QString& caption, const char* name, Command command);
     QWidget* createCategoryColumn();
     QWidget* createCustomerColumn();
     void createMenus();
     // The search-field choices: the titles of the used fields, the first one chosen.
-    void FillQueryFields();
+    void fillQueryFields();
     // The selected category node, or null for none and for the root.
     QTreeWidgetItem* selectedCategory() const;
 
     void NAddTypeClick();
     void NModTypeClick();
+    void categoryEditorClosed();
     void NDelTypeClick();
     void tv1Edited(QTreeWidgetItem* node, const QString& text);
     void tv1Click();
@@ -92,4 +91,7 @@ private:
     QAction* NModCustomer;
     QAction* NDelCustomer;
     QAction* NExcel;
+
+    // The category node being renamed in place, while its editor is open.
+    QPersistentModelIndex m_renamedCategory;
 };

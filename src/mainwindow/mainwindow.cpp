@@ -11,6 +11,7 @@
 #include "common/gbk.h"
 #include "common/inifile.h"
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "common/scramble.h"
 #include "common/waitingpanel.h"
 #include "customers/fieldtitles.h"
@@ -51,6 +52,10 @@ const QString PanelCount = QStringLiteral("当前客户记录数:");
 const QString PanelTime = QStringLiteral("当前时间：");
 const QString CloseToTrayKey = QStringLiteral("CloseToTray");
 
+// The hint under the category tree runs on by one byte a step.
+const int HintStepMilliseconds = 200;
+const int SecondMilliseconds = 1000;
+
 } // namespace
 
 TFormMain::TFormMain(bool offerTray)
@@ -58,14 +63,11 @@ TFormMain::TFormMain(bool offerTray)
     setObjectName(QStringLiteral("FormMain"));
     resize(800, 520);
 
-    pgcntrl1 = new QTabWidget(this);
-    pgcntrl1->setObjectName(QStringLiteral("pgcntrl1"));
-    ts1 = new TCustomerPage;
-    ts1->setObjectName(QStringLiteral("ts1"));
+    pgcntrl1 = named(new QTabWidget(this), "pgcntrl1");
+    ts1 = named(new TCustomerPage, "ts1");
     connect(ts1, &TCustomerPage::systemMenuRequested, this, &TFormMain::btnSystemClick);
     connect(ts1, &TCustomerPage::customerListChanged, this, &TFormMain::ShowCustomerCount);
-    ts2 = new TReminderPage;
-    ts2->setObjectName(QStringLiteral("ts2"));
+    ts2 = named(new TReminderPage, "ts2");
     connect(ts2, &TReminderPage::AlamsChanged, this, &TFormMain::updateTrayToolTip);
     pgcntrl1->addTab(ts1, QStringLiteral("客户信息"));
     pgcntrl1->addTab(ts2, QStringLiteral("回访提醒"));
@@ -88,13 +90,11 @@ TFormMain::~TFormMain()
 
 void TFormMain::createStatusBar()
 {
-    stat1 = new QStatusBar(this);
-    stat1->setObjectName(QStringLiteral("stat1"));
-    const QString texts[3] = {PanelOperator, PanelCount, PanelTime};
-    const int widths[3] = {120, 180, 150};
-    for (int i = 0; i < 3; ++i) {
-        statPanels[i] = new QLabel(texts[i]);
-        statPanels[i]->setObjectName(QStringLiteral("statPanel%1").arg(i));
+    stat1 = named(new QStatusBar(this), "stat1");
+    const QString texts[StatusPanelCount] = {PanelOperator, PanelCount, PanelTime};
+    const int widths[StatusPanelCount] = {120, 180, 150};
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        statPanels[i] = named(new QLabel(texts[i]), QStringLiteral("statPanel%1").arg(i));
         statPanels[i]->setMinimumWidth(widths[i]);
         stat1->addWidget(statPanels[i]);
     }
@@ -103,38 +103,27 @@ void TFormMain::createStatusBar()
 
 void TFormMain::createSystemMenu()
 {
-    pmSystem = new QMenu(this);
-    pmSystem->setObjectName(QStringLiteral("pmSystem"));
-    NOper = pmSystem->addAction(QStringLiteral("登录账号管理"));
-    NOper->setObjectName(QStringLiteral("NOper"));
+    pmSystem = named(new QMenu(this), "pmSystem");
+    NOper = commandItem(pmSystem, QStringLiteral("登录账号管理"), "NOper", this, &TFormMain::NOperClick);
     pmSystem->addSeparator();
-    NData = pmSystem->addAction(QStringLiteral("数据维护"));
-    NData->setObjectName(QStringLiteral("NData"));
+    NData = commandItem(pmSystem, QStringLiteral("数据维护"), "NData", this, &TFormMain::NDataClick);
     pmSystem->addSeparator();
-    NOpenWWW1 = pmSystem->addAction(QStringLiteral("软件主页"));
-    NOpenWWW1->setObjectName(QStringLiteral("NOpenWWW1"));
+    NOpenWWW1 = commandItem(pmSystem, QStringLiteral("软件主页"), "NOpenWWW1", this, &TFormMain::NOpenWWW1Click);
     pmSystem->addSeparator();
     if (m_tray) {
-        NCloseToTray = pmSystem->addAction(QStringLiteral("关闭时最小化到托盘"));
-        NCloseToTray->setObjectName(QStringLiteral("NCloseToTray"));
+        NCloseToTray = commandItem(pmSystem, QStringLiteral("关闭时最小化到托盘"), "NCloseToTray", this,
+                                   &TFormMain::NCloseToTrayClick);
         NCloseToTray->setCheckable(true);
         NCloseToTray->setChecked(TIniFile(ConfigFileName()).ReadBool(QStringLiteral("Config"), CloseToTrayKey, true));
-        connect(NCloseToTray, &QAction::triggered, this, &TFormMain::NCloseToTrayClick);
     }
-    NAutoStart = pmSystem->addAction(QStringLiteral("开机自动启动"));
-    NAutoStart->setObjectName(QStringLiteral("NAutoStart"));
+    NAutoStart = commandItem(pmSystem, QStringLiteral("开机自动启动"), "NAutoStart", this, &TFormMain::NAutoStartClick);
     NAutoStart->setCheckable(true);
     NAutoStart->setChecked(AutostartEnabled());
-    connect(NOper, &QAction::triggered, this, &TFormMain::NOperClick);
-    connect(NData, &QAction::triggered, this, &TFormMain::NDataClick);
-    connect(NOpenWWW1, &QAction::triggered, this, &TFormMain::NOpenWWW1Click);
-    connect(NAutoStart, &QAction::triggered, this, &TFormMain::NAutoStartClick);
 }
 
 void TFormMain::createTray()
 {
-    m_tray = new TTrayIcon(this);
-    m_tray->setObjectName(QStringLiteral("trayIcon"));
+    m_tray = named(new TTrayIcon(this), "trayIcon");
     connect(m_tray, &TTrayIcon::ToggleWindowRequested, this, &TFormMain::toggleWindow);
     connect(m_tray, &TTrayIcon::ShowWindowRequested, this, &TFormMain::ShowAndRaise);
     connect(m_tray, &TTrayIcon::NewAlamRequested, ts2, &TReminderPage::NAddAlamClick);
@@ -145,20 +134,19 @@ void TFormMain::createTray()
 void TFormMain::createTimers()
 {
     const auto timer = [this](const char* name, int interval, void (TFormMain::*handler)()) {
-        auto* t = new QTimer(this);
-        t->setObjectName(QLatin1String(name));
+        auto* t = named(new QTimer(this), name);
         t->setInterval(interval);
         connect(t, &QTimer::timeout, this, handler);
         t->start();
         return t;
     };
-    tmrHint = timer("tmrHint", 200, &TFormMain::tmrHintTimer);
-    tmrTime = timer("tmrTime", 1000, &TFormMain::tmrTimeTimer);
-    TimerDB = timer("TimerDB", 1000, &TFormMain::TimerDBTimer);
+    tmrHint = timer("tmrHint", HintStepMilliseconds, &TFormMain::tmrHintTimer);
+    tmrTime = timer("tmrTime", SecondMilliseconds, &TFormMain::tmrTimeTimer);
+    TimerDB = timer("TimerDB", SecondMilliseconds, &TFormMain::TimerDBTimer);
     // The reminder check runs from the window's creation on, during the login too.
     m_firing = new TAlamFiring(this, new TDesktopNotifications(QDBusConnection::sessionBus(), this), this);
     connect(m_firing, &TAlamFiring::Checked, this, &TFormMain::updateTrayToolTip);
-    tmr1 = timer("tmr1", 1000, &TFormMain::tmr1Timer);
+    tmr1 = timer("tmr1", SecondMilliseconds, &TFormMain::tmr1Timer);
 }
 
 bool TFormMain::FormShow()
@@ -168,7 +156,7 @@ bool TFormMain::FormShow()
     // A failing load step stops the loading; the window still opens with what
     // was loaded before the failure.
     try {
-        statPanels[0]->setText(PanelOperator + LoginOper->OperName);
+        statPanels[OperatorPanel]->setText(PanelOperator + LoginOper->OperName);
         setWindowTitle(DecryptText(ScrambledCaption, TextKey));
         LoadFieldTitles();
         // The page's fill reports the count.
@@ -253,7 +241,7 @@ void TFormMain::applyRights()
 
 void TFormMain::ShowCustomerCount()
 {
-    statPanels[1]->setText(PanelCount + QString::number(ts1->CustomerCount()));
+    statPanels[CountPanel]->setText(PanelCount + QString::number(ts1->CustomerCount()));
 }
 
 void TFormMain::Terminate()
@@ -332,7 +320,7 @@ void TFormMain::tmrHintTimer()
 
 void TFormMain::tmrTimeTimer()
 {
-    statPanels[2]->setText(PanelTime + Clock::now().toString(QStringLiteral("yyyy-MM-dd日 hh:mm:ss")));
+    statPanels[TimePanel]->setText(PanelTime + Clock::now().toString(QStringLiteral("yyyy-MM-dd日 hh:mm:ss")));
 }
 
 void TFormMain::TimerDBTimer()

@@ -50,6 +50,9 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // The panels of the status bar, left to right.
+    enum StatusPanel { OperatorPanel, CountPanel, TimePanel, StatusPanelCount };
+
     void createStatusBar();
     void createSystemMenu();
     void createTimers();
@@ -80,7 +83,7 @@ private:
     TCustomerPage* ts1;
     TReminderPage* ts2;
     QStatusBar* stat1;
-    QLabel* statPanels[3];
+    QLabel* statPanels[StatusPanelCount];
     QMenu* pmSystem;
     QAction* NOper;
     QAction* NData;

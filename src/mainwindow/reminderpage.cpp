@@ -1,5 +1,6 @@
 #include "reminderpage.h"
 
+#include "common/namedcontrols.h"
 #include "controls/radiogroup.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
@@ -21,15 +22,14 @@ const int ListFontPixels = 16;
 TReminderPage::TReminderPage(QWidget* parent)
     : QWidget(parent)
 {
-    lv1 =
-        new TAlamListView({{1, false}, {80, false}, {180, true}, {150, true}, {280, true}, {72, true}}, ListFontPixels);
-    lv1->setObjectName(QStringLiteral("lv1"));
+    lv1 = named(
+        new TAlamListView({{1, false}, {80, false}, {180, true}, {150, true}, {280, true}, {72, true}}, ListFontPixels),
+        "lv1");
     lv1->setToolTip(QStringLiteral("点右键新建、修改和删除提醒"));
     lv1->setAccessibleName(QStringLiteral("回访提醒"));
     connect(lv1, &QAbstractItemView::doubleClicked, this, &TReminderPage::NModAlamClick);
 
-    rdAlam = new TRadioGroup;
-    rdAlam->setObjectName(QStringLiteral("rdAlam"));
+    rdAlam = named(new TRadioGroup, "rdAlam");
     rdAlam->SetItems({QStringLiteral("全部提醒"), QStringLiteral("今天"), QStringLiteral("明天"),
                       QStringLiteral("错过"), QStringLiteral("每天"), QStringLiteral("每周"), QStringLiteral("每月")},
                      FilterColumns);
@@ -37,8 +37,7 @@ TReminderPage::TReminderPage(QWidget* parent)
     rdAlam->SetItemIndex(FilterAll);
     connect(rdAlam, &TRadioGroup::Clicked, this, &TReminderPage::rdAlamClick);
 
-    auto* pnl7 = new QWidget;
-    pnl7->setObjectName(QStringLiteral("pnl7"));
+    auto* pnl7 = named(new QWidget, "pnl7");
     pnl7->setFixedHeight(FilterStripHeight);
     auto* strip = new QVBoxLayout(pnl7);
     strip->setContentsMargins(0, 0, 0, 0);
@@ -53,24 +52,15 @@ TReminderPage::TReminderPage(QWidget* parent)
     createMenu();
 }
 
-QAction* TReminderPage::commandItem(const QString& caption, const char* name, void (TReminderPage::*command)())
-{
-    QAction* item = NAlam->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    connect(item, &QAction::triggered, this, command);
-    return item;
-}
-
 void TReminderPage::createMenu()
 {
-    NAlam = new QMenu(this);
-    NAlam->setObjectName(QStringLiteral("NAlam"));
-    commandItem(QStringLiteral("新建提醒"), "NAddAlam", &TReminderPage::NAddAlamClick);
-    QAction* NModAlam = commandItem(QStringLiteral("修改"), "NModAlam", &TReminderPage::NModAlamClick);
-    QAction* NDelAlam = commandItem(QStringLiteral("删除"), "NDelAlam", &TReminderPage::NDelAlamClick);
+    NAlam = named(new QMenu(this), "NAlam");
+    commandItem(NAlam, QStringLiteral("新建提醒"), "NAddAlam", this, &TReminderPage::NAddAlamClick);
+    QAction* NModAlam = commandItem(NAlam, QStringLiteral("修改"), "NModAlam", this, &TReminderPage::NModAlamClick);
+    QAction* NDelAlam = commandItem(NAlam, QStringLiteral("删除"), "NDelAlam", this, &TReminderPage::NDelAlamClick);
     NDelAlam->setShortcut(QKeySequence::Delete);
     NAlam->addSeparator();
-    commandItem(QStringLiteral("刷新"), "N2", &TReminderPage::N2Click)->setShortcut(QKeySequence::Refresh);
+    commandItem(NAlam, QStringLiteral("刷新"), "N2", this, &TReminderPage::N2Click)->setShortcut(QKeySequence::Refresh);
     lv1->SetPopupMenu(NAlam);
 
     // A command on the selected row is offered only while there is one.

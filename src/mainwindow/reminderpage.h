@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QAction;
 class QMenu;
 class TAlamListView;
 class TRadioGroup;
@@ -32,7 +31,6 @@ signals:
     void AlamsChanged();
 
 private:
-    QAction* commandItem(const QString& caption, const char* name, void (TReminderPage::*command)());
     void createMenu();
 
     void rdAlamClick();

@@ -1,6 +1,7 @@
 #include "loginwindow.h"
 
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "common/textinput.h"
 #include "data/dbaccess.h"
 #include "data/serverwindow.h"
@@ -10,44 +11,24 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 
 namespace {
 
-// Two overlapping speech bubbles, drawn so the program ships no image files.
-QPixmap speechBubbles()
-{
-    QPixmap pixmap(33, 34);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 80, 160), 1.2));
-    const auto bubble = [&painter](const QRectF& body, const QPointF& tip, const QColor& fill) {
-        QPainterPath path;
-        path.addRoundedRect(body, 5, 5);
-        QPainterPath tail;
-        tail.moveTo(body.left() + body.width() * 0.3, body.bottom() - 1);
-        tail.lineTo(tip);
-        tail.lineTo(body.left() + body.width() * 0.55, body.bottom() - 1);
-        painter.setBrush(fill);
-        painter.drawPath(path.united(tail));
-    };
-    bubble(QRectF(1, 2, 22, 15), QPointF(5, 23), QColor(120, 170, 240));
-    bubble(QRectF(10, 12, 21, 14), QPointF(26, 32), QColor(250, 210, 90));
-    return pixmap;
-}
+const QString LoginImage = QStringLiteral(":/operators/images/login.png");
+const QSize LoginImageSize(33, 34);
+const int InputWidth = 121;
+const int TitlePixels = 20;
 
-QLabel* titleLabel(const QString& text, const char* name)
+QLabel* titleLabel(const QString& text, QWidget* buddy, const char* name)
 {
-    auto* label = new QLabel(text);
-    label->setObjectName(QLatin1String(name));
+    QLabel* label = buddyLabel(text, buddy, name);
     QFont font(QStringLiteral("LiSu"));
-    font.setPixelSize(20);
+    font.setPixelSize(TitlePixels);
     label->setFont(font);
     return label;
 }
@@ -64,18 +45,14 @@ TFormLogin::TFormLogin(QWidget* parent)
     setWindowTitle(QStringLiteral("系统登录"));
     setFixedSize(335, 210);
 
-    auto* img1 = new QLabel;
-    img1->setObjectName(QStringLiteral("img1"));
-    img1->setPixmap(speechBubbles());
-    cbbUserID = new QComboBox;
-    cbbUserID->setObjectName(QStringLiteral("cbbUserID"));
-    cbbUserID->setFixedWidth(121);
-    edtPass = HoldAnyLength(new QLineEdit);
-    edtPass->setObjectName(QStringLiteral("edtPass"));
+    auto* img1 = named(new QLabel, "img1");
+    img1->setPixmap(QIcon(LoginImage).pixmap(LoginImageSize));
+    cbbUserID = named(new QComboBox, "cbbUserID");
+    cbbUserID->setFixedWidth(InputWidth);
+    edtPass = named(HoldAnyLength(new QLineEdit), "edtPass");
     edtPass->setEchoMode(QLineEdit::Password);
-    edtPass->setFixedWidth(121);
-    LabLogin = new QLabel(QStringLiteral("Admin默认密码空"));
-    LabLogin->setObjectName(QStringLiteral("LabLogin"));
+    edtPass->setFixedWidth(InputWidth);
+    LabLogin = named(new QLabel(QStringLiteral("Admin默认密码空")), "LabLogin");
     LabLogin->setAlignment(Qt::AlignCenter);
     LabLogin->setStyleSheet(QStringLiteral("color: red"));
     LabLogin->setFixedWidth(115);
@@ -86,10 +63,8 @@ TFormLogin::TFormLogin(QWidget* parent)
     LabWait->setStyleSheet(QStringLiteral("color: red"));
     LabWait->setVisible(false);
 
-    QLabel* label1 = titleLabel(QStringLiteral("账号："), "Label1");
-    label1->setBuddy(cbbUserID);
-    QLabel* label2 = titleLabel(QStringLiteral("密码："), "Label2");
-    label2->setBuddy(edtPass);
+    QLabel* label1 = titleLabel(QStringLiteral("账号："), cbbUserID, "Label1");
+    QLabel* label2 = titleLabel(QStringLiteral("密码："), edtPass, "Label2");
 
     auto* grid = new QGridLayout(contentArea());
     grid->setContentsMargins(40, 24, 40, 8);
@@ -104,12 +79,10 @@ TFormLogin::TFormLogin(QWidget* parent)
     grid->addWidget(LabWait, 3, 0, 1, 4);
     grid->setColumnStretch(3, 1);
 
-    btnServer = new QPushButton(QStringLiteral("服务器配置"));
-    btnServer->setObjectName(QStringLiteral("btnServer"));
-    btnServer->setFixedSize(75, 25);
+    btnServer = commandButton(QStringLiteral("服务器配置"), "btnServer", this, [] { ShowServerSettings(); });
+    btnServer->setFixedSize(CommandButtonSize);
     btnServer->setAutoDefault(false);
     buttonStrip()->insertWidget(0, btnServer);
-    connect(btnServer, &QPushButton::clicked, this, [] { ShowServerSettings(); });
 
     setTabOrder(cbbUserID, edtPass);
 

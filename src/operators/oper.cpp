@@ -35,7 +35,7 @@ void TOper::Insert()
 {
     if (NameExists(OperName))
         throw Exception(QStringLiteral("该操作员名已经存在！"));
-    const QString rights = RightsStatements();
+    const QString rights = rightsStatements();
     ExecuteHidingSecrets({StoredPassword(OperPass)}, [this, &rights](const QStringList& literals) {
         return QStringLiteral("insert into Oper(OperName,OperPass,Remark) values (%1,%2,%3) ")
                    .arg(SqlQuoted(OperName), literals[0], SqlQuoted(Remark))
@@ -50,7 +50,7 @@ void TOper::Update()
                        .arg(SqlQuoted(Remark), name);
     // Admin holds every right without stored rows.
     if (OperName != AdminName)
-        rest += RightsStatements();
+        rest += rightsStatements();
     if (OperPass.isEmpty()) {
         DbExecute(QStringLiteral("update Oper set ") + rest);
         return;
@@ -60,7 +60,7 @@ void TOper::Update()
     });
 }
 
-QString TOper::RightsStatements() const
+QString TOper::rightsStatements() const
 {
     const QString escapedName = SqlEscape(OperName);
     QString statements;

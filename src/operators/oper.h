@@ -42,7 +42,7 @@ public:
 
 private:
     // "@#@ insert into authority …" for every checked or partly checked leaf, in display order.
-    QString RightsStatements() const;
+    QString rightsStatements() const;
 
     TKespCheckTreeView* RightsTree;
 };

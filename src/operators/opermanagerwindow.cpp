@@ -2,6 +2,7 @@
 
 #include "common/exceptions.h"
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "loginoper.h"
 #include "operwindow.h"
 
@@ -15,21 +16,12 @@
 
 namespace {
 
-QPushButton* commandButton(const QString& text, const char* name)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(72, 25);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QAction* menuCommand(QMenu* menu, const QString& text, const char* name)
-{
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
+const QSize ClientSize(392, 266);
+const QSize ButtonSize(72, CommandButtonSize.height());
+const int ButtonPanelHeight = 52;
+const int NameColumnWidth = 120;
+const int RemarkColumnWidth = 240;
+const int ListFontPixels = 13;
 
 } // namespace
 
@@ -38,17 +30,20 @@ TFormOper::TFormOper(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormOper"));
     setWindowTitle(QStringLiteral("登录账号管理"));
-    setFixedSize(392, 266);
+    setFixedSize(ClientSize);
 
-    btnAdd = commandButton(QStringLiteral("新建"), "btnAdd");
-    btnMod = commandButton(QStringLiteral("修改"), "btnMod");
-    btnDel = commandButton(QStringLiteral("删除"), "btnDel");
-    btnClose = commandButton(QStringLiteral("退出"), "btnClose");
+    btnAdd = commandButton(QStringLiteral("新建"), "btnAdd", this, &TFormOper::btnAddClick);
+    btnMod = commandButton(QStringLiteral("修改"), "btnMod", this, &TFormOper::btnModClick);
+    btnDel = commandButton(QStringLiteral("删除"), "btnDel", this, &TFormOper::btnDelClick);
+    btnClose = commandButton(QStringLiteral("退出"), "btnClose", this, &TFormOper::reject);
+    for (QPushButton* button : {btnAdd, btnMod, btnDel, btnClose}) {
+        button->setFixedSize(ButtonSize);
+        button->setAutoDefault(false);
+    }
 
-    auto* pnl4 = new QFrame;
-    pnl4->setObjectName(QStringLiteral("pnl4"));
+    auto* pnl4 = named(new QFrame, "pnl4");
     pnl4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnl4->setFixedHeight(52);
+    pnl4->setFixedHeight(ButtonPanelHeight);
     auto* buttons = new QHBoxLayout(pnl4);
     buttons->setContentsMargins(6, 0, 8, 0);
     buttons->setSpacing(6);
@@ -58,13 +53,12 @@ TFormOper::TFormOper(QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(btnClose);
 
-    lv1 = new QTreeWidget;
-    lv1->setObjectName(QStringLiteral("lv1"));
+    lv1 = named(new QTreeWidget, "lv1");
     lv1->setAccessibleName(QStringLiteral("登录账号"));
     lv1->setColumnCount(2);
     lv1->setHeaderLabels({QStringLiteral("账号"), QStringLiteral("备注")});
-    lv1->header()->resizeSection(0, 120);
-    lv1->header()->resizeSection(1, 240);
+    lv1->header()->resizeSection(0, NameColumnWidth);
+    lv1->header()->resizeSection(1, RemarkColumnWidth);
     lv1->setRootIsDecorated(false);
     lv1->setItemsExpandable(false);
     lv1->setUniformRowHeights(true);
@@ -78,16 +72,15 @@ TFormOper::TFormOper(QWidget* parent)
                                       "QTreeWidget#lv1::item:selected { background: palette(highlight);"
                                       " color: palette(highlighted-text); }"));
     QFont listFont = lv1->font();
-    listFont.setPixelSize(13);
+    listFont.setPixelSize(ListFontPixels);
     lv1->setFont(listFont);
 
-    pm1 = new QMenu(this);
-    pm1->setObjectName(QStringLiteral("pm1"));
-    N1 = menuCommand(pm1, QStringLiteral("新建账号"), "N1");
-    N2 = menuCommand(pm1, QStringLiteral("修改"), "N2");
-    N3 = menuCommand(pm1, QStringLiteral("删除"), "N3");
+    pm1 = named(new QMenu(this), "pm1");
+    N1 = commandItem(pm1, QStringLiteral("新建账号"), "N1", this, &TFormOper::btnAddClick);
+    N2 = commandItem(pm1, QStringLiteral("修改"), "N2", this, &TFormOper::btnModClick);
+    N3 = commandItem(pm1, QStringLiteral("删除"), "N3", this, &TFormOper::btnDelClick);
     pm1->addSeparator();
-    N5 = menuCommand(pm1, QStringLiteral("退出"), "N5");
+    N5 = commandItem(pm1, QStringLiteral("退出"), "N5", this, &TFormOper::reject);
     lv1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* layout = new QVBoxLayout(this);
@@ -96,15 +89,7 @@ TFormOper::TFormOper(QWidget* parent)
     layout->addWidget(pnl4);
     layout->addWidget(lv1, 1);
 
-    connect(btnAdd, &QPushButton::clicked, this, &TFormOper::btnAddClick);
-    connect(N1, &QAction::triggered, this, &TFormOper::btnAddClick);
-    connect(btnMod, &QPushButton::clicked, this, &TFormOper::btnModClick);
-    connect(N2, &QAction::triggered, this, &TFormOper::btnModClick);
     connect(lv1, &QTreeWidget::itemDoubleClicked, this, &TFormOper::btnModClick);
-    connect(btnDel, &QPushButton::clicked, this, &TFormOper::btnDelClick);
-    connect(N3, &QAction::triggered, this, &TFormOper::btnDelClick);
-    connect(btnClose, &QPushButton::clicked, this, &TFormOper::reject);
-    connect(N5, &QAction::triggered, this, &TFormOper::reject);
     connect(lv1, &QTreeWidget::customContextMenuRequested, this, &TFormOper::lv1ContextMenu);
 }
 
@@ -113,7 +98,7 @@ void TFormOper::FormShow()
     LoginOper->ListOpers(lv1);
 }
 
-QTreeWidgetItem* TFormOper::SelectedItem() const
+QTreeWidgetItem* TFormOper::selectedItem() const
 {
     const QList<QTreeWidgetItem*> selected = lv1->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
@@ -127,14 +112,14 @@ void TFormOper::btnAddClick()
 
 void TFormOper::btnModClick()
 {
-    const QTreeWidgetItem* item = SelectedItem();
+    const QTreeWidgetItem* item = selectedItem();
     if (item && ShowModOper(item->text(0)) == TFormDialog::ResultOK)
         LoginOper->ListOpers(lv1);
 }
 
 void TFormOper::btnDelClick()
 {
-    QTreeWidgetItem* item = SelectedItem();
+    QTreeWidgetItem* item = selectedItem();
     if (!item)
         return;
     const QString name = item->text(0);

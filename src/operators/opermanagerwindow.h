@@ -24,7 +24,7 @@ private:
     void btnModClick();
     void btnDelClick();
     void lv1ContextMenu(const QPoint& pos);
-    QTreeWidgetItem* SelectedItem() const;
+    QTreeWidgetItem* selectedItem() const;
 
     QPushButton* btnAdd;
     QPushButton* btnMod;

@@ -1,6 +1,7 @@
 #include "operwindow.h"
 
 #include "common/exceptions.h"
+#include "common/namedcontrols.h"
 #include "common/textinput.h"
 #include "controls/checktreeview.h"
 #include "data/dbaccess.h"
@@ -17,22 +18,18 @@
 
 namespace {
 
+const QSize InitialSize(430, 460);
+const int NameMaxLength = 40;
+const int ShortInputWidth = 121;
+const int LabelWidth = 72;
+const int TreeIndent = 19;
+const int TreePanelMinimumHeight = 257;
+
 QLineEdit* namedEdit(const char* name, QLineEdit::EchoMode echoMode = QLineEdit::Normal)
 {
-    auto* edit = HoldAnyLength(new QLineEdit);
-    edit->setObjectName(QLatin1String(name));
+    auto* edit = named(HoldAnyLength(new QLineEdit), name);
     edit->setEchoMode(echoMode);
     return edit;
-}
-
-QLabel* buddyLabel(const QString& text, QWidget* buddy, const char* name)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QLatin1String(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFixedWidth(72);
-    label->setBuddy(buddy);
-    return label;
 }
 
 QTreeWidgetItem* lastNodeInDisplayOrder(const QTreeWidget* tree)
@@ -48,44 +45,44 @@ QTreeWidgetItem* lastNodeInDisplayOrder(const QTreeWidget* tree)
 TFormBaseOper::TFormBaseOper(QWidget* parent)
     : TFormBaseDlg(parent)
 {
-    resize(430, 460);
+    resize(InitialSize);
 
     edtName = namedEdit("edtName");
-    edtName->setMaxLength(40);
+    edtName->setMaxLength(NameMaxLength);
     edtNewPass = namedEdit("edtNewPass", QLineEdit::Password);
     edtPass = namedEdit("edtPass", QLineEdit::Password);
     edtRemark = namedEdit("edtRemark");
     for (QLineEdit* edit : {edtName, edtNewPass, edtPass})
-        edit->setFixedWidth(121);
+        edit->setFixedWidth(ShortInputWidth);
 
-    QLabel* label1 = buddyLabel(QStringLiteral("账号"), edtName, "Label1");
+    QLabel* label1 = buddyLabel(QStringLiteral("账号"), edtName, "Label1", RightAlignedCaption);
     label1->setStyleSheet(QStringLiteral("color: red"));
 
     auto* fields = new QGridLayout;
     fields->setContentsMargins(2, 14, 20, 10);
     fields->setHorizontalSpacing(4);
     fields->setVerticalSpacing(14);
+    fields->setColumnMinimumWidth(0, LabelWidth);
+    fields->setColumnMinimumWidth(2, LabelWidth);
     fields->addWidget(label1, 0, 0);
     fields->addWidget(edtName, 0, 1);
-    fields->addWidget(buddyLabel(QStringLiteral("密码"), edtNewPass, "Label3"), 1, 0);
+    fields->addWidget(buddyLabel(QStringLiteral("密码"), edtNewPass, "Label3", RightAlignedCaption), 1, 0);
     fields->addWidget(edtNewPass, 1, 1);
-    fields->addWidget(buddyLabel(QStringLiteral("再输入次"), edtPass, "Label4"), 1, 2);
+    fields->addWidget(buddyLabel(QStringLiteral("再输入次"), edtPass, "Label4", RightAlignedCaption), 1, 2);
     fields->addWidget(edtPass, 1, 3);
-    fields->addWidget(buddyLabel(QStringLiteral("备注"), edtRemark, "Label2"), 2, 0);
+    fields->addWidget(buddyLabel(QStringLiteral("备注"), edtRemark, "Label2", RightAlignedCaption), 2, 0);
     fields->addWidget(edtRemark, 2, 1, 1, 3);
     fields->setColumnStretch(4, 1);
 
-    tv1 = new TKespCheckTreeView;
-    tv1->setObjectName(QStringLiteral("tv1"));
+    tv1 = named(new TKespCheckTreeView, "tv1");
     tv1->setAccessibleName(QStringLiteral("权限"));
-    tv1->setIndentation(19);
+    tv1->setIndentation(TreeIndent);
     tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tv1->SetCanDisableNode(false);
 
-    auto* panel2 = new QFrame;
-    panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* panel2 = named(new QFrame, "Panel2");
     panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel2->setMinimumHeight(257);
+    panel2->setMinimumHeight(TreePanelMinimumHeight);
     auto* panelLayout = new QVBoxLayout(panel2);
     panelLayout->setContentsMargins(1, 1, 1, 1);
     panelLayout->addWidget(tv1);

@@ -24,6 +24,10 @@
 namespace {
 
 const int NumberWidth = 28;
+const int ClockTickMilliseconds = 1000;
+const int LastHour = 23;
+const int LastMinute = 59;
+const int LastMonthDay = 31;
 const QString ValueListKey = QStringLiteral("Alam");
 const QString ClockFormat = QStringLiteral("yyyy年M月d日 HH:mm:ss");
 const QString DayFormat = QStringLiteral("yyyy-MM-dd");
@@ -149,7 +153,7 @@ TFormBaseAlam::TFormBaseAlam(QWidget* parent)
     grid->setColumnStretch(1, 1);
 
     tmr1 = named(new QTimer(this), "tmr1");
-    tmr1->setInterval(1000);
+    tmr1->setInterval(ClockTickMilliseconds);
     connect(tmr1, &QTimer::timeout, this, &TFormBaseAlam::tmr1Timer);
     tmr1->start();
     // The clock line shows at once, not a second after opening.
@@ -171,8 +175,8 @@ QWidget* TFormBaseAlam::createTimePanel()
 {
     pnlAlamTime = panel("pnlAlamTime");
     const QString zero = QStringLiteral("0");
-    edtHour = numberField("edtHour", QStringLiteral("9"), 23, zero);
-    edtMinute = numberField("edtMinute", zero, 59, zero);
+    edtHour = numberField("edtHour", QStringLiteral("9"), LastHour, zero);
+    edtMinute = numberField("edtMinute", zero, LastMinute, zero);
     // Only digits get in, typed or pasted.
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     edtHour->setValidator(digits);
@@ -205,8 +209,7 @@ QWidget* TFormBaseAlam::createWeekdayPanel()
     pnlWork = panel("pnlWork");
     QHBoxLayout* row = rowLayout(pnlWork);
     for (int day = 0; day < 7; ++day) {
-        auto* box = new QCheckBox(captions[day]);
-        box->setObjectName(QStringLiteral("chk%1").arg(day + 1));
+        auto* box = named(new QCheckBox(captions[day]), QStringLiteral("chk%1").arg(day + 1));
         chkWeekdays[day] = box;
         row->addWidget(box);
     }
@@ -218,7 +221,7 @@ QWidget* TFormBaseAlam::createWeekdayPanel()
 QWidget* TFormBaseAlam::createMonthDayPanel()
 {
     pnlMon = panel("pnlMon");
-    edtMonWeek = numberField("edtMonWeek", QStringLiteral("1"), 31, QStringLiteral("1"));
+    edtMonWeek = numberField("edtMonWeek", QStringLiteral("1"), LastMonthDay, QStringLiteral("1"));
     LabMonWord = buddyLabel(QStringLiteral("每月"), edtMonWeek, "LabMonWord");
     LabModWordAlam = named(new QLabel(QStringLiteral("号提醒")), "LabModWordAlam");
     QHBoxLayout* row = rowLayout(pnlMon);

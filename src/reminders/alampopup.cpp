@@ -3,6 +3,8 @@
 #include "alamevents.h"
 #include "chime.h"
 
+#include "common/namedcontrols.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,7 +19,7 @@
 namespace {
 
 const QSize ClientSize(292, 198);
-const QSize ButtonSize(86, 25);
+const QSize ButtonSize(86, CommandButtonSize.height());
 const int TitleHeight = 24;
 const int StripHeight = 34;
 const int TextPixels = 17;
@@ -33,8 +35,7 @@ constexpr Qt::WindowFlags PopupFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt
 
 QTextEdit* reminderText(const char* name, const QString& accessibleName, const QString& text)
 {
-    auto* edit = new QTextEdit;
-    edit->setObjectName(QLatin1String(name));
+    auto* edit = named(new QTextEdit, name);
     edit->setAccessibleName(accessibleName);
     edit->setReadOnly(true);
     QFont font = edit->font();
@@ -50,14 +51,6 @@ QTextEdit* reminderText(const char* name, const QString& accessibleName, const Q
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
     return edit;
-}
-
-QPushButton* stripButton(const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(ButtonSize);
-    return button;
 }
 
 } // namespace
@@ -88,20 +81,16 @@ TFormShowAlam::TFormShowAlam(const QString& id, const QString& title, const QStr
     mmoTitle->document()->setDocumentMargin(1);
     mmo1 = reminderText("mmo1", QStringLiteral("内容"), content);
 
-    btnCon = stripButton("btnCon", QStringLiteral("再次提醒"));
-    btnOkDel = stripButton("btnOkDel", QStringLiteral("看到了并删除"));
-    btnOkSave = stripButton("btnOkSave", repeating ? QStringLiteral("看到了") : QStringLiteral("看到了并保留"));
-    connect(btnCon, &QPushButton::clicked, this, &TFormShowAlam::btnConClick);
-    connect(btnOkDel, &QPushButton::clicked, this, &TFormShowAlam::btnOkDelClick);
-    connect(btnOkSave, &QPushButton::clicked, this, &TFormShowAlam::btnOkSaveClick);
+    btnCon = commandButton(QStringLiteral("再次提醒"), "btnCon", this, &TFormShowAlam::btnConClick);
+    btnOkDel = commandButton(QStringLiteral("看到了并删除"), "btnOkDel", this, &TFormShowAlam::btnOkDelClick);
+    btnOkSave = commandButton(repeating ? QStringLiteral("看到了") : QStringLiteral("看到了并保留"), "btnOkSave", this,
+                              &TFormShowAlam::btnOkSaveClick);
+    for (QPushButton* button : {btnCon, btnOkDel, btnOkSave})
+        button->setFixedSize(ButtonSize);
 
-    pm1 = new QMenu(this);
-    pm1->setObjectName(QStringLiteral("pm1"));
+    pm1 = named(new QMenu(this), "pm1");
     const auto snoozeItem = [this](const char* name, const QString& caption, int kind) {
-        QAction* item = pm1->addAction(caption);
-        item->setObjectName(QLatin1String(name));
-        connect(item, &QAction::triggered, this, [this, kind] { snooze(kind); });
-        return item;
+        return commandItem(pm1, caption, name, this, [this, kind] { snooze(kind); });
     };
     N31 = snoozeItem("N31", QStringLiteral("3分钟后再提醒"), 0);
     N51 = snoozeItem("N51", QStringLiteral("5分钟后再提醒"), 1);

@@ -1,6 +1,7 @@
 #include "valuelistwindow.h"
 
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "valuelist.h"
 
 #include <QPlainTextEdit>
@@ -14,8 +15,7 @@ TFormDiyInput::TFormDiyInput(const QString& key, QWidget* parent)
     setWindowTitle(QStringLiteral("选择信息列表"));
     setFixedSize(300, 400);
 
-    mmo1 = new QPlainTextEdit(contentArea());
-    mmo1->setObjectName(QStringLiteral("mmo1"));
+    mmo1 = named(new QPlainTextEdit(contentArea()), "mmo1");
     mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmo1->setTabChangesFocus(true);

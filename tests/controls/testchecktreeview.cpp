@@ -2,9 +2,15 @@
 
 #include "controls/checktreeview.h"
 
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -360,51 +366,40 @@ void TestCheckTreeView::canDisableNodeOff()
     QCOMPARE(enabledChanges.count(), 0);
 }
 
-// Images 1 to 3 side by side as the control draws them: '#' black,
-// 's' silver, '.' transparent (the background shows).
+// The check boxes are drawn by the tree's style: the three states look
+// apart, each node shows the image of its state, no check box shows nothing,
+// and another style draws them anew.
 void TestCheckTreeView::stateImages()
 {
-    // One pixel row a line, as the images are drawn.
-    // clang-format off
-    const QStringList expected = {
-        "................................................",
-        ".#############...#############...#############..",
-        ".#...........#...#...........#...#sssssssssss#..",
-        ".#...........#...#...........#...#sssssssssss#..",
-        ".#...........#...#........#..#...#ssssssss#ss#..",
-        ".#...........#...#.......##..#...#sssssss##ss#..",
-        ".#...........#...#..#...###..#...#ss#sss###ss#..",
-        ".#...........#...#..##.###...#...#ss##s###sss#..",
-        ".#...........#...#..#####....#...#ss#####ssss#..",
-        ".#...........#...#...###.....#...#sss###sssss#..",
-        ".#...........#...#....#......#...#ssss#ssssss#..",
-        ".#...........#...#...........#...#sssssssssss#..",
-        ".#...........#...#...........#...#sssssssssss#..",
-        ".#############...#############...#############..",
-        "................................................",
-        "................................................",
-    };
-    // clang-format on
-
+    // Declared first, so it outlives the tree that uses it.
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    QVERIFY(windows);
     TKespCheckTreeView view;
-    QVERIFY(ShowTree(view, "n1:1 n2:2 n3:3"));
-    const QImage shot = view.viewport()->grab().toImage();
-    const QColor background = view.palette().color(QPalette::Base);
-    QStringList drawn(16);
-    for (const char* name : {"n1", "n2", "n3"}) {
-        const QRect image = view.StateImageRect(Node(view, name));
-        QCOMPARE(image.size(), QSize(16, 16));
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor colour = shot.pixelColor(image.topLeft() + QPoint(x, y));
-                drawn[y] += colour == Qt::black          ? '#'
-                    : colour == QColor(0xC0, 0xC0, 0xC0) ? 's'
-                    : colour == background               ? '.'
-                                                         : '?';
-            }
-        }
+    QVERIFY(ShowTree(view, "n1:1 n2:2 n3:3 none"));
+    const auto image = [&view](int stateIndex) { return view.StateImage(stateIndex).toImage(); };
+    const QImage transparent = image(0);
+    QVERIFY(std::all_of(transparent.constBits(), transparent.constBits() + transparent.sizeInBytes(),
+                        [](uchar byte) { return byte == 0; }));
+    QCOMPARE(image(TKespCheckTreeView::NoCheckBox), transparent);
+    QVERIFY(image(1) != transparent);
+    QVERIFY(image(2) != image(1));
+    QVERIFY(image(3) != image(1));
+    QVERIFY(image(3) != image(2));
+
+    const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int stateIndex = 1; stateIndex <= 3; ++stateIndex) {
+        const QRect place = view.StateImageRect(Node(view, QStringLiteral("n%1").arg(stateIndex)));
+        QCOMPARE(place.size(), QSize(16, 16));
+        QImage expected(place.size(), QImage::Format_RGB32);
+        expected.fill(view.palette().color(QPalette::Base));
+        QPainter(&expected).drawPixmap(0, 0, view.StateImage(stateIndex));
+        QCOMPARE(shot.copy(place), expected);
     }
-    QCOMPARE(drawn, expected);
+    QVERIFY(view.StateImageRect(Node(view, "none")).isNull());
+
+    const QImage checked = image(2);
+    view.setStyle(windows.get());
+    QVERIFY(image(2) != checked);
 }
 
 KESP_TEST(TestCheckTreeView)

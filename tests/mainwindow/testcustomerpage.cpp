@@ -18,13 +18,13 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -59,6 +59,7 @@ private slots:
     void deleteRemovesTheCurrentRow();
     void modifyAndDeleteNeedACustomer();
     void newAndDeleteCategory();
+    void categoryTreeImages();
     void renameCategoryInPlace_data();
     void renameCategoryInPlace();
     void fieldTitlesChangeColumnsAndSearchFields();
@@ -375,20 +376,49 @@ void TestCustomerPage::newAndDeleteCategory()
     QVERIFY(tree()->viewport()->findChildren<QLineEdit*>().isEmpty());
 }
 
+// The tree's images come from the program's resources: people at the root, a
+// folder for each category, open when selected and not tinted by the highlight.
+void TestCustomerPage::categoryTreeImages()
+{
+    openMainWindow();
+    clickNode(Retail);
+    const QImage shot = tree()->viewport()->grab().toImage();
+    const auto shows = [&](const QString& text, const QColor& colour) {
+        const QRect row = tree()->visualItemRect(node(text)).intersected(shot.rect());
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                if (shot.pixelColor(x, y) == colour)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const QColor person(70, 130, 220);
+    const QColor folder(235, 190, 80);
+    const QColor openFolder(250, 220, 120);
+    QVERIFY(shows(QStringLiteral("客户类别"), person));
+    QVERIFY(shows(Wholesale, folder));
+    QVERIFY(!shows(Wholesale, openFolder));
+    QVERIFY(shows(Retail, openFolder));
+}
+
 void TestCustomerPage::renameCategoryInPlace_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("name");
 
+    // Key 0: no key, the editor loses the focus.
     QTest::newRow("renamed") << "零售店" << int(Qt::Key_Return) << "零售店";
     QTest::newRow("quote kept") << "it's" << int(Qt::Key_Return) << "it's";
     QTest::newRow("same text") << Retail << int(Qt::Key_Return) << Retail;
     QTest::newRow("escape cancels") << "零售店" << int(Qt::Key_Escape) << Retail;
+    QTest::newRow("leaving commits") << "零售店" << 0 << "零售店";
 }
 
-// A rename that changes the name runs the query, so the list shows the new
-// name; otherwise the list stays as it was, marker included.
+// The command opens the editor and returns; the rename follows when the
+// editor closes. A rename that changes the name runs the query, so the list
+// shows the new name; otherwise the list stays as it was, marker included.
 void TestCustomerPage::renameCategoryInPlace()
 {
     QFETCH(QString, typed);
@@ -400,21 +430,23 @@ void TestCustomerPage::renameCategoryInPlace()
     const QString marker = QStringLiteral("未刷新");
     grid()->SetCell(1, 1, marker);
 
-    bool editing = false;
-    QTimer::singleShot(0, [&] {
-        auto* editor = tree()->viewport()->findChild<QLineEdit*>();
-        editing = editor && editor->text() == Retail;
-        if (!editor)
-            return;
-        editor->selectAll();
-        TypeText(editor, typed);
-        QTest::keyClick(editor, Qt::Key(key));
-    });
     choose("NModType");
+    auto* editor = tree()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), Retail);
+    QVERIFY(category->flags() & Qt::ItemIsEditable);
+    editor->selectAll();
+    TypeText(editor, typed);
+    if (key) {
+        QTest::keyClick(editor, Qt::Key(key));
+    } else {
+        QFocusEvent leaving(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(editor, &leaving);
+    }
 
-    QVERIFY(editing);
+    QTRY_VERIFY(!(category->flags() & Qt::ItemIsEditable));
+    QTRY_VERIFY(tree()->viewport()->findChildren<QLineEdit*>().isEmpty());
     QCOMPARE(category->text(0), name);
-    QVERIFY(!(category->flags() & Qt::ItemIsEditable));
     QVERIFY(!control<QMenu>("pmSystem")->isVisible());
     QCOMPARE(
         CustomerFixture::rows(QStringLiteral("select TypeName from UserType where TypeName='%1'").arg(SqlEscape(name)))
