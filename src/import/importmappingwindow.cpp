@@ -1,6 +1,7 @@
 #include "importmappingwindow.h"
 
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 #include "customers/fieldtitles.h"
 #include "customers/usertype.h"
 
@@ -47,11 +48,9 @@ TFormImportMapping::TFormImportMapping(const QString& fileName, const TSheetPrev
 
 QWidget* TFormImportMapping::createPreview(const QString& fileName, const TSheetPreview& preview)
 {
-    auto* box = new QGroupBox(QStringLiteral("文件：") + QFileInfo(fileName).fileName());
-    box->setObjectName(QStringLiteral("grpFile"));
+    auto* box = named(new QGroupBox(QStringLiteral("文件：") + QFileInfo(fileName).fileName()), "grpFile");
     box->setToolTip(fileName);
-    auto* table = new QTableWidget(int(preview.rows.size()), int(preview.header.size()), box);
-    table->setObjectName(QStringLiteral("grdPreview"));
+    auto* table = named(new QTableWidget(int(preview.rows.size()), int(preview.header.size()), box), "grdPreview");
     table->setHorizontalHeaderLabels(preview.header);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setFocusPolicy(Qt::NoFocus);
@@ -72,8 +71,7 @@ QWidget* TFormImportMapping::createColumnChoices(const QStringList& header)
     auto* columns = new QWidget;
     auto* form = new QFormLayout(columns);
     for (int column = 0; column < header.size(); ++column) {
-        auto* choice = new QComboBox;
-        choice->setObjectName(QStringLiteral("cbbColumn%1").arg(column + 1));
+        auto* choice = named(new QComboBox, QStringLiteral("cbbColumn%1").arg(column + 1));
         for (const QString& entry : UsedFieldTitles)
             choice->addItem(EntryTitle(entry), EntryField(entry));
         choice->addItem(CategoryChoice, CategoryTarget);
@@ -96,14 +94,12 @@ QWidget* TFormImportMapping::createColumnChoices(const QStringList& header)
 
 QWidget* TFormImportMapping::createRowChoices()
 {
-    cbbUserType = new QComboBox;
-    cbbUserType->setObjectName(QStringLiteral("cbbUserType"));
+    cbbUserType = named(new QComboBox, "cbbUserType");
     cbbUserType->setEditable(true);
     QStringList names;
     UserType->GetTypeNames(names);
     cbbUserType->addItems(names);
-    auto* categoryLabel = new QLabel(QStringLiteral("没有类别的行归入"));
-    categoryLabel->setBuddy(cbbUserType);
+    auto* categoryLabel = buddyLabel(QStringLiteral("没有类别的行归入"), cbbUserType, "LabUserType");
 
     auto* rules = new QGroupBox(QStringLiteral("%1已经有客户时").arg(firstFieldTitle()));
     auto* rulesLayout = new QVBoxLayout(rules);
@@ -114,8 +110,7 @@ QWidget* TFormImportMapping::createRowChoices()
         {QStringLiteral("仍然导入为新客户"), DuplicateRule::ImportAnyway},
     };
     for (const auto& [caption, rule] : choices) {
-        auto* button = new QRadioButton(caption);
-        button->setObjectName(QStringLiteral("rbDuplicate%1").arg(int(rule)));
+        auto* button = named(new QRadioButton(caption), QStringLiteral("rbDuplicate%1").arg(int(rule)));
         m_duplicateRules->addButton(button, int(rule));
         // As wide as its caption: a radio button reacts to clicks on its caption only.
         rulesLayout->addWidget(button, 0, Qt::AlignLeft);

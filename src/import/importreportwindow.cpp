@@ -2,6 +2,7 @@
 
 #include "common/exceptions.h"
 #include "common/messages.h"
+#include "common/namedcontrols.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,8 +15,7 @@ const QString XlsxFilter = QStringLiteral("Excel工作簿 (*.xlsx)");
 
 QLabel* countLabel(int count, const char* name)
 {
-    auto* label = new QLabel(QString::number(count));
-    label->setObjectName(QLatin1String(name));
+    auto* label = named(new QLabel(QString::number(count)), name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }

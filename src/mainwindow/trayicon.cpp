@@ -1,5 +1,6 @@
 #include "trayicon.h"
 
+#include "common/namedcontrols.h"
 #include "reminders/nextalam.h"
 
 #include <QMenu>
@@ -10,17 +11,11 @@ TTrayIcon::TTrayIcon(QWidget* window)
     , Icon(new QSystemTrayIcon(QIcon(QStringLiteral(":/kesp.png")), this))
     , pmTray(new QMenu(window))
 {
-    pmTray->setObjectName(QStringLiteral("pmTray"));
-    NShowMain = pmTray->addAction(QStringLiteral("显示主窗口"));
-    NShowMain->setObjectName(QStringLiteral("NShowMain"));
-    NNewAlam = pmTray->addAction(QStringLiteral("新建提醒"));
-    NNewAlam->setObjectName(QStringLiteral("NNewAlam"));
+    named(pmTray, "pmTray");
+    NShowMain = commandItem(pmTray, QStringLiteral("显示主窗口"), "NShowMain", this, &TTrayIcon::ShowWindowRequested);
+    NNewAlam = commandItem(pmTray, QStringLiteral("新建提醒"), "NNewAlam", this, &TTrayIcon::NewAlamRequested);
     pmTray->addSeparator();
-    NQuit = pmTray->addAction(QStringLiteral("退出"));
-    NQuit->setObjectName(QStringLiteral("NQuit"));
-    connect(NShowMain, &QAction::triggered, this, &TTrayIcon::ShowWindowRequested);
-    connect(NNewAlam, &QAction::triggered, this, &TTrayIcon::NewAlamRequested);
-    connect(NQuit, &QAction::triggered, this, &TTrayIcon::QuitRequested);
+    NQuit = commandItem(pmTray, QStringLiteral("退出"), "NQuit", this, &TTrayIcon::QuitRequested);
     Icon->setContextMenu(pmTray);
     connect(Icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)

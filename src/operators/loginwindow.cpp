@@ -57,8 +57,7 @@ TFormLogin::TFormLogin(QWidget* parent)
     LabLogin->setStyleSheet(QStringLiteral("color: red"));
     LabLogin->setFixedWidth(115);
     LabLogin->setVisible(false);
-    LabWait = new QLabel;
-    LabWait->setObjectName(QStringLiteral("LabWait"));
+    LabWait = named(new QLabel, "LabWait");
     LabWait->setAlignment(Qt::AlignCenter);
     LabWait->setStyleSheet(QStringLiteral("color: red"));
     LabWait->setVisible(false);
