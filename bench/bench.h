@@ -17,6 +17,8 @@ void RunImportBench(int count, const QString& directory);
 // Database mode 2 on the database that a libpq connection string names;
 // false (with a note on standard error) when it names none.
 bool UseBenchServer(const QString& connectionInfo);
+// Opens DbAccess on the database of DbMode; ends the process with the reason when it cannot.
+void ConnectBenchDatabase();
 // The process's peak resident memory in MB, or -1.
 qint64 PeakRssMb();
 

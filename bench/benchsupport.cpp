@@ -1,7 +1,9 @@
 #include "bench.h"
 
+#include "common/exceptions.h"
 #include "common/globals.h"
 #include "common/inifile.h"
+#include "data/dbaccess.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -30,8 +32,18 @@ bool UseBenchServer(const QString& connectionInfo)
     ini.WriteString(QStringLiteral("Database"), QStringLiteral("Data Source"), QStringLiteral("(Local)"));
     ini.WriteString(QStringLiteral("Database"), QStringLiteral("Database"), database);
     ini.UpdateFile();
-    DbMode = 2;
+    DbMode = TDbMode::Server;
     return true;
+}
+
+void ConnectBenchDatabase()
+{
+    DbAccess = new TDbAccess;
+    try {
+        DbAccess->Connect();
+    } catch (const Exception& failure) {
+        qFatal("the database did not open: %s", failure.what());
+    }
 }
 
 qint64 PeakRssMb()

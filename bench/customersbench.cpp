@@ -125,7 +125,7 @@ void reportFailedExport(QTextStream& out, const QString& fileName)
 void RunCustomersBench(int count, const QString& directory)
 {
     SetAppPath(directory);
-    DbMode = 1;
+    DbMode = TDbMode::LocalFile;
     const QString database = AppPath + QStringLiteral("data.dat");
     CreateSqliteDatabase(database);
     makeCustomers(database, count);
@@ -133,8 +133,7 @@ void RunCustomersBench(int count, const QString& directory)
     LoginOper = new TLoginOper;
     LoginOper->OperName = QStringLiteral("Admin");
     Customer = new TCustomer;
-    DbAccess = new TDbAccess;
-    DbAccess->Connect();
+    ConnectBenchDatabase();
     LoadFieldTitles();
 
     QTextStream out(stdout);

@@ -1,13 +1,14 @@
 #include "bench.h"
 
 #include "common/globals.h"
-#include "controls/xlsxfile.h"
 #include "customers/fieldtitles.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
+#include "data/sqltext.h"
 #include "import/customerimport.h"
-#include "import/sheetfile.h"
 #include "operators/loginoper.h"
+#include "spreadsheet/sheetfile.h"
+#include "spreadsheet/xlsxwriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,10 +44,7 @@ QStringList customerRow(int i)
 void measureImport(const QString& prefix, const QString& fileName, int count)
 {
     QTextStream out(stdout);
-    DbAccess = new TDbAccess;
-    DbAccess->Connect();
-    if (!DbAccess->IsConnected())
-        qFatal("%s: the database did not open", qPrintable(prefix));
+    ConnectBenchDatabase();
     QStringList titles;
     for (int field = 1; field <= CustomerFieldCount; ++field)
         titles.append(QStringLiteral("update DIY set DIYName=%1 where DIYID='%2'")
@@ -83,8 +81,8 @@ void RunImportBench(int count, const QString& directory)
 
     const QString fileName = QDir(directory).filePath(QStringLiteral("customers.xlsx"));
     WriteXlsxFile(
-        fileName, QStringLiteral("Sheet1"), count + 1, [](int row) { return row == 0 ? Titles : customerRow(row); },
-        QVector<int>());
+        fileName,
+        {QStringLiteral("Sheet1"), count + 1, [](int row) { return row == 0 ? Titles : customerRow(row); }, {}});
     out << "xlsx_mb=" << QFile(fileName).size() / (1024 * 1024) << '\n';
 
     QElapsedTimer timer;
@@ -100,7 +98,7 @@ void RunImportBench(int count, const QString& directory)
     out << "xlsx_rows=" << rows << '\n';
     out.flush();
 
-    DbMode = 1;
+    DbMode = TDbMode::LocalFile;
     CreateSqliteDatabase(AppPath + QStringLiteral("data.dat"));
     measureImport(QStringLiteral("sqlite_"), fileName, count);
 

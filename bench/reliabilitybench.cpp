@@ -6,7 +6,6 @@
 #include "common/exceptions.h"
 #include "common/globals.h"
 #include "controls/stringgrid.h"
-#include "controls/valuelist.h"
 #include "customers/customer.h"
 #include "customers/fieldtitles.h"
 #include "customers/usertype.h"
@@ -15,6 +14,7 @@
 #include "data/schema.h"
 #include "operators/loginoper.h"
 #include "reminders/alam.h"
+#include "valuelists/valuelist.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -300,10 +300,7 @@ qint64 serverOutage()
 
 void runOnEngine(Figures& figures, bool workstations)
 {
-    DbAccess = new TDbAccess;
-    DbAccess->Connect();
-    if (!DbAccess->IsConnected())
-        qFatal("the database did not open");
+    ConnectBenchDatabase();
     emptyDatabase();
     injectFaults(figures);
     emptyDatabase();
@@ -332,7 +329,7 @@ void RunReliabilityBench(const QString& directory)
     const QString local = directory + QStringLiteral("/sqlite");
     QDir().mkpath(local);
     SetAppPath(local);
-    DbMode = 1;
+    DbMode = TDbMode::LocalFile;
     CreateSqliteDatabase(AppPath + QStringLiteral("data.dat"));
     runOnEngine(figures, false);
 

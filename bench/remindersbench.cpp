@@ -75,7 +75,7 @@ void makeReminders(int count)
 // The state marking done the costly way: one count query per one-time reminder.
 void markMissedRowByRow(QTreeWidget* view)
 {
-    const QString statement = DbMode == 2
+    const QString statement = DbMode == TDbMode::Server
         ? QStringLiteral("select count(ID) from Alam where ID=%1 and   ( (AlamDate=GetDate()::date and "
                          "extract(hour from GetDate())>iHour ) or  (AlamDate<GetDate()::date)  )  and bLook=0 and "
                          "ReDay = 1")
@@ -104,10 +104,7 @@ QString median(const std::function<void()>& run)
 
 void measure(const QString& prefix, int count)
 {
-    DbAccess = new TDbAccess;
-    DbAccess->Connect();
-    if (!DbAccess->IsConnected())
-        qFatal("%s: the database did not open", qPrintable(prefix));
+    ConnectBenchDatabase();
     DbExecute(QStringLiteral("delete from Alam"));
     makeReminders(count);
 
@@ -141,7 +138,7 @@ void RunRemindersBench(int count, const QString& directory)
     LoginOper->OperName = QStringLiteral("Admin");
     Alam = new TAlam;
 
-    DbMode = 1;
+    DbMode = TDbMode::LocalFile;
     CreateSqliteDatabase(AppPath + QStringLiteral("data.dat"));
     measure(QStringLiteral("sqlite_"), count);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds Kesp into build/ (the program, kesp-initdb, the tests
-# and, when missing, build/data.dat). ccache, where installed, keeps rebuilds short.
+# unless -DKESP_BUILD_TESTS=OFF is given, and, when missing, build/data.dat).
+# Extra arguments go to cmake. ccache, where installed, keeps rebuilds short.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()

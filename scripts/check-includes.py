@@ -10,7 +10,8 @@ import re
 import sys
 
 # Top first: a folder may include its own files and those of folders below it.
-LAYERS = ["app", "mainwindow", "import", "customers", "reminders", "operators", "controls", "data", "common"]
+LAYERS = ["app", "mainwindow", "import", "customers", "reminders", "valuelists", "operators", "controls",
+          "spreadsheet", "data", "common"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 src = sys.argv[1]

@@ -3,7 +3,7 @@
 # (install it with `apt-get install ./build/kesp_*.deb`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --package
 scripts/build.sh
 cd build
 cpack -G DEB

@@ -4,7 +4,7 @@
 
 TConfig* AppConfig = nullptr;
 
-int TConfig::ReadDbMode() const
+TDbMode TConfig::ReadDbMode() const
 {
-    return TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1);
+    return TDbMode(TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "common/globals.h"
+
 // Reads the database mode from Config.ini.
 class TConfig
 {
 public:
-    int ReadDbMode() const;
+    TDbMode ReadDbMode() const;
 };
 
 extern TConfig* AppConfig;

@@ -1,6 +1,7 @@
 #include "app/qttranslations.h"
 #include "app/startup.h"
 #include "common/exceptionhandler.h"
+#include "mainwindow/autostart.h"
 
 int main(int argc, char** argv)
 {
@@ -9,7 +10,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("kesp"));
     LoadQtTranslations();
     UnitStartup(QApplication::applicationDirPath());
-    const int exitCode = MainSequence();
+    const int exitCode = MainSequence(QCoreApplication::arguments().contains(StartMinimisedOption));
     UnitShutdown();
     return exitCode;
 }

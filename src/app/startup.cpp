@@ -14,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "operators/loginoper.h"
 #include "reminders/alam.h"
+#include "singleinstance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ bool InUserDataFolder = false;
 bool provideUserDatabase()
 {
     const QString fileName = AppPath + QStringLiteral("data.dat");
-    if (!InUserDataFolder || DbMode != 1 || QFileInfo::exists(fileName))
+    if (!InUserDataFolder || DbMode != TDbMode::LocalFile || QFileInfo::exists(fileName))
         return true;
     try {
         CreateSqliteDatabase(fileName);
@@ -38,6 +39,19 @@ bool provideUserDatabase()
         return false;
     }
     return true;
+}
+
+// Connects, or tells the operator why not.
+bool ConnectDatabase()
+{
+    try {
+        DbAccess->Connect();
+    } catch (const EHostNotFound& failure) {
+        ShowInfo(failure.Message);
+    } catch (const Exception& failure) {
+        ExceptionHandler->ReportException(failure);
+    }
+    return DbAccess->IsConnected();
 }
 
 } // namespace
@@ -74,25 +88,38 @@ void FreeDomainObjects()
     LoginOper = nullptr;
 }
 
-int MainSequence()
+int MainSequence(bool startMinimised)
 {
+    // A second start on the same application directory only brings the running program to the front.
+    TSingleInstance instance(AppPath);
+    if (!instance.Claim())
+        return 0;
+    QObject::connect(&instance, &TSingleInstance::ActivationRequested, [] {
+        if (FormMain)
+            FormMain->ShowAndRaise();
+    });
+
     DbMode = AppConfig->ReadDbMode();
     if (!provideUserDatabase())
         return 1;
     if (!DbAccess)
         DbAccess = new TDbAccess;
-    DbAccess->Connect();
 
     int exitCode = 0;
-    if (DbAccess->IsConnected()) {
+    if (ConnectDatabase()) {
         TFormMain mainWindow;
         FormMain = &mainWindow;
         if (mainWindow.FormShow()) {
-            mainWindow.show();
+            // Hidden in the tray, the window is not the last one a pop-up or a
+            // dialog leaves open: the program ends when the window closes.
+            QApplication::setQuitOnLastWindowClosed(false);
+            QObject::connect(&mainWindow, &TFormMain::Closed, [] { QCoreApplication::exit(0); });
+            mainWindow.ShowAtStart(startMinimised);
             exitCode = QApplication::exec();
+            QApplication::setQuitOnLastWindowClosed(true);
         }
         FormMain = nullptr;
-    } else if (DbMode == 2) {
+    } else if (DbMode == TDbMode::Server) {
         ShowServerSettings();
     }
 

@@ -10,7 +10,10 @@
 void UnitStartup(const QString& applicationDirectory);
 // Reads the database mode, connects and runs the program; returns the exit code.
 // An installed program in mode 1 first makes its local database when there is none.
-int MainSequence();
+// When another program runs on the same application directory, it is asked to
+// show itself and this one ends at once with 0, having written nothing.
+// startMinimised keeps the main window in the tray after login.
+int MainSequence(bool startMinimised = false);
 void UnitShutdown();
 
 // The shared domain objects (LoginOper, UserType, Customer, Alam), made and

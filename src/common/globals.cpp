@@ -4,7 +4,7 @@
 
 QString AppPath;
 QString ConfigPath;
-int DbMode = 1;
+TDbMode DbMode = TDbMode::LocalFile;
 
 void SetAppPath(const QString& directory)
 {

@@ -3,19 +3,13 @@
 #include "gbk.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
-// The running value stays below this modulus; a seed is any byte.
-const int Modulus = 255;
-const int SeedCount = 256;
-// Each byte is written as two hex digits.
-const int HexDigits = 2;
-// A random key of digits and lower-case letters.
-const int RandomKeyCharacters = 36;
-const int InnerKeyLength = 6;
-// The scrambled inner key: the seed and one pair per key byte.
-const int ScrambledInnerKeyLength = HexDigits * (1 + InnerKeyLength);
+// The inner key of EncryptText: six letters or digits, scrambled as seven hex pairs.
+constexpr int InnerKeyLength = 6;
+constexpr int InnerKeyHexLength = 2 * (InnerKeyLength + 1);
 
 // Cycles over the key bytes: 1, 2, ..., last, then 1 again. An empty key
 // (which callers never pass) leaves the bytes unkeyed rather than failing.
@@ -44,13 +38,13 @@ private:
 int hexPair(const QString& text, int position)
 {
     bool ok = false;
-    const int value = text.mid(position, HexDigits).toInt(&ok, 16);
+    const int value = text.mid(position, 2).toInt(&ok, 16);
     return ok ? value : 0;
 }
 
 QString hex(int value)
 {
-    return QString::number(value, 16).toUpper().rightJustified(HexDigits, QLatin1Char('0'));
+    return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
 } // namespace
@@ -63,7 +57,7 @@ QString EncryptBytes(const QByteArray& plain, const QByteArray& key, int seed)
     QString result = hex(s);
     KeyCycle keyCycle(key);
     for (const char byte : plain) {
-        s = (static_cast<quint8>(byte) + s) % Modulus;
+        s = (static_cast<quint8>(byte) + s) % 255;
         s ^= keyCycle.next();
         result += hex(s);
     }
@@ -77,10 +71,10 @@ QByteArray DecryptBytes(const QString& text, const QByteArray& key)
         return result;
     int previous = hexPair(text, 0);
     KeyCycle keyCycle(key);
-    for (int position = HexDigits; position + 1 < text.size(); position += HexDigits) {
+    for (int position = 2; position + 1 < text.size(); position += 2) {
         const int c = hexPair(text, position);
         const int t = c ^ keyCycle.next();
-        result.append(static_cast<char>(previous < t ? t - previous : t - previous + Modulus));
+        result.append(static_cast<char>(previous < t ? t - previous : t - previous + 255));
         previous = c;
     }
     return result;
@@ -88,7 +82,7 @@ QByteArray DecryptBytes(const QString& text, const QByteArray& key)
 
 QString EncryptCore(const QString& plain, const QString& key)
 {
-    return EncryptBytes(ToGbk(plain), ToGbk(key), QRandomGenerator::global()->bounded(SeedCount));
+    return EncryptBytes(ToGbk(plain), ToGbk(key), QRandomGenerator::global()->bounded(256));
 }
 
 QString DecryptCore(const QString& text, const QString& key)
@@ -100,8 +94,8 @@ QString RandomKey(int count)
 {
     QString key;
     for (int i = 0; i < count; ++i) {
-        const int r = QRandomGenerator::global()->bounded(RandomKeyCharacters);
-        key += r < 10 ? QChar('0' + r) : QChar('a' + r - 10);
+        const int r = QRandomGenerator::global()->bounded(36);
+        key += r <= 9 ? QChar('0' + r) : QChar('a' + r - 10);
     }
     return key;
 }
@@ -114,6 +108,17 @@ QString EncryptText(const QString& plain, const QString& key)
 
 QString DecryptText(const QString& text, const QString& key)
 {
-    const QByteArray innerKey = DecryptBytes(text.left(ScrambledInnerKeyLength), ToGbk(key));
-    return FromGbk(DecryptBytes(text.mid(ScrambledInnerKeyLength), innerKey));
+    const QByteArray innerKey = DecryptBytes(text.left(InnerKeyHexLength), ToGbk(key));
+    return FromGbk(DecryptBytes(text.mid(InnerKeyHexLength), innerKey));
+}
+
+bool IsScrambledText(const QString& text, const QString& key)
+{
+    static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-F]{2})+$"));
+    // The inner key alone (an empty text), or the inner key, a seed pair and a pair per byte.
+    if (!hexPairs.match(text).hasMatch() || text.size() == InnerKeyHexLength + 2 || text.size() < InnerKeyHexLength)
+        return false;
+    const QByteArray innerKey = DecryptBytes(text.left(InnerKeyHexLength), ToGbk(key));
+    static const QRegularExpression keyCharacters(QStringLiteral("^[0-9a-z]{%1}$").arg(InnerKeyLength));
+    return keyCharacters.match(QString::fromLatin1(innerKey)).hasMatch();
 }

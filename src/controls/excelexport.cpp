@@ -3,9 +3,9 @@
 #include "common/exceptions.h"
 #include "common/messages.h"
 #include "common/waitingpanel.h"
+#include "spreadsheet/xlswriter.h"
+#include "spreadsheet/xlsxwriter.h"
 #include "stringgrid.h"
-#include "xlswriter.h"
-#include "xlsxfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +36,7 @@ SheetFormat chooseFormat(QString& fileName, const QString& selectedFilter)
 
 // Column width in characters as a spreadsheet counts them: a Chinese character
 // takes two, and a little room is left after the longest text.
-int textWidth(const QString& text)
+double textWidth(const QString& text)
 {
     int width = 0;
     for (const QChar ch : text)
@@ -50,34 +50,22 @@ QStringList exportedTexts(const TKespStringGrid* grid, int row)
     return grid->RowTexts(row).mid(1);
 }
 
-// The .xls sheet is built whole, its columns fitted to all their texts.
-CutCells writeXls(const TKespStringGrid* grid, const QString& fileName)
+// The .xls sheet, built whole anyway, gets its columns fitted to all their
+// texts; the streamed .xlsx sheet gets the grid's widths.
+CutCells writeSheet(const TKespStringGrid* grid, const QString& fileName, SheetFormat format)
 {
-    QVector<QStringList> rows;
-    rows.reserve(grid->RowCount());
-    QVector<int> widths(grid->ColCount() - 1, 0);
-    CutCells cut;
-    for (int row = 0; row < grid->RowCount(); ++row) {
-        QStringList texts = exportedTexts(grid, row);
-        for (int col = 0; col < texts.size(); ++col) {
-            if (CutToCell(texts[col]))
-                cut.add(row, col);
-            widths[col] = qMax(widths[col], textWidth(texts.at(col)));
+    TSheetContent sheet{SheetName, grid->RowCount(), [grid](int row) { return exportedTexts(grid, row); }, {}};
+    sheet.columnWidths.fill(0, grid->ColCount() - 1);
+    for (int col = 0; col < sheet.columnWidths.size(); ++col) {
+        double& width = sheet.columnWidths[col];
+        if (format == SheetFormat::Xlsx) {
+            width = ColumnWidthForPixels(grid->ColWidths(col + 1));
+            continue;
         }
-        rows.append(std::move(texts));
+        for (int row = 0; row < grid->RowCount(); ++row)
+            width = qMax(width, textWidth(grid->Cells(col + 1, row)));
     }
-    WriteXlsFile(fileName, SheetName, rows, widths);
-    return cut;
-}
-
-// The .xlsx sheet is streamed row by row, its columns as wide as the grid's.
-CutCells writeXlsx(const TKespStringGrid* grid, const QString& fileName)
-{
-    QVector<int> pixels;
-    for (int col = 1; col < grid->ColCount(); ++col)
-        pixels.append(grid->ColWidths(col));
-    return WriteXlsxFile(
-        fileName, SheetName, grid->RowCount(), [grid](int row) { return exportedTexts(grid, row); }, pixels);
+    return format == SheetFormat::Xlsx ? WriteXlsxFile(fileName, sheet) : WriteXlsFile(fileName, sheet);
 }
 
 // "第 2 行第 3 列、…": where texts were cut, as the spreadsheet numbers its cells.
@@ -109,7 +97,7 @@ void ExportToExcel(TKespStringGrid* grid)
     CutCells cut;
     try {
         WaitingScope waiting(QStringLiteral("正在导出数据,请稍候..."));
-        cut = format == SheetFormat::Xlsx ? writeXlsx(grid, fileName) : writeXls(grid, fileName);
+        cut = writeSheet(grid, fileName, format);
     } catch (const Exception& error) {
         ShowErrorDetail(QStringLiteral("操作Excel时出现错误,导出数据失败!"), error.Message, QString());
         return;

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 TRadioGroup::TRadioGroup(QWidget* parent)
     : QGroupBox(parent)
@@ -14,6 +15,14 @@ TRadioGroup::TRadioGroup(QWidget* parent)
     m_grid->setContentsMargins(6, 2, 6, 2);
     m_grid->setVerticalSpacing(2);
     connect(m_buttons, &QButtonGroup::idClicked, this, &TRadioGroup::Clicked);
+    // Assistive technology's toggle action checks a button without pressing
+    // or clicking it; a click checks it between its press and its release.
+    connect(m_buttons, &QButtonGroup::idPressed, this, [this](int index) { m_pressed = index; });
+    connect(m_buttons, &QButtonGroup::idReleased, this, [this] { m_pressed = NoButton; });
+    connect(m_buttons, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked && index != m_pressed && !m_settingIndex)
+            emit Clicked(index);
+    });
 }
 
 void TRadioGroup::SetItems(const QStringList& captions, int columns)
@@ -42,6 +51,7 @@ int TRadioGroup::ItemIndex() const
 
 void TRadioGroup::SetItemIndex(int index)
 {
+    const QScopedValueRollback<bool> setting(m_settingIndex, true);
     if (QRadioButton* button = Button(index)) {
         button->setChecked(true);
     } else if (QAbstractButton* checked = m_buttons->checkedButton()) {

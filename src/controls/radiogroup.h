@@ -23,10 +23,15 @@ public:
     QRadioButton* Button(int index) const;
 
 signals:
-    // The operator chose an item, by mouse or keyboard.
+    // The operator chose an item, by mouse, keyboard or assistive technology.
     void Clicked(int index);
 
 private:
+    static constexpr int NoButton = -1;
+
     QButtonGroup* m_buttons;
     QGridLayout* m_grid;
+    // The button being pressed, whose click follows.
+    int m_pressed = NoButton;
+    bool m_settingIndex = false;
 };

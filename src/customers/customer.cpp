@@ -3,6 +3,7 @@
 #include "common/exceptions.h"
 #include "controls/stringgrid.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "operators/loginoper.h"
 #include "usertype.h"
 
@@ -79,18 +80,30 @@ QString containsPattern(const QString& text)
 
 } // namespace
 
-void TCustomer::InsertCustomer()
+QStringList TCustomer::InsertColumns()
 {
     QStringList columns{dialect().guidColumn, QStringLiteral("TypeID")};
-    QStringList values{SqlQuoted(sGUID), QString::number(TypeID)};
-    for (int field = 1; field <= CustomerFieldCount; ++field) {
+    for (int field = 1; field <= CustomerFieldCount; ++field)
         columns.append(FieldColumnName(field));
-        values.append(SqlQuoted(Kesp(field)));
-    }
     columns.append(QStringLiteral("OperName"));
+    return columns;
+}
+
+QString TCustomer::OwnRowsCondition()
+{
+    if (LoginOper->HasRight(SeeOthersRight))
+        return QString();
+    return QStringLiteral("OperName=%1").arg(SqlQuoted(LoginOper->OperName));
+}
+
+void TCustomer::InsertCustomer()
+{
+    QStringList values{SqlQuoted(sGUID), QString::number(TypeID)};
+    for (int field = 1; field <= CustomerFieldCount; ++field)
+        values.append(SqlQuoted(Kesp(field)));
     values.append(SqlQuoted(LoginOper->OperName));
     SQL = QStringLiteral("insert into Customer(%1) values (%2) ")
-              .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+              .arg(InsertColumns().join(QLatin1Char(',')), values.join(QLatin1Char(',')));
     DbExecute(SQL);
 }
 
@@ -141,8 +154,9 @@ void TCustomer::FillCustomerList(TKespStringGrid* grid, const QString& typeName,
         const TCustomerDialect& engine = dialect();
         sql += engine.search.arg(column, SqlQuoted(engine.searchByPattern ? containsPattern(searchText) : searchText));
     }
-    if (!LoginOper->HasRight(SeeOthersRight))
-        sql += QStringLiteral(" and OperName=%1 ").arg(SqlQuoted(LoginOper->OperName));
+    const QString ownRows = OwnRowsCondition();
+    if (!ownRows.isEmpty())
+        sql += QStringLiteral(" and %1 ").arg(ownRows);
     sql += dialect().listOrder;
     SQL = sql;
     FillGrid(SQL, grid);

@@ -35,6 +35,12 @@ public:
     void GetQueryFields(QStringList& titles) const;
     // A new key: a GUID in upper case, without braces (36 characters).
     static QString NewGuidString();
+    // The columns an insert fills, in order: the key, TypeID, the fourteen
+    // fields, OperName.
+    static QStringList InsertColumns();
+    // Without the right to see other accounts' data, the condition that keeps
+    // to the operator's own customers; otherwise empty.
+    static QString OwnRowsCondition();
 
     // Field n (1..14), column Kesp200000+n.
     QString& Kesp(int field) { return m_fields[field - 1]; }

@@ -3,13 +3,13 @@
 #include "common/messages.h"
 #include "common/namedcontrols.h"
 #include "common/textinput.h"
-#include "controls/valuelistbox.h"
-#include "controls/valuelistwindow.h"
 #include "customer.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
 #include "reminders/alamlist.h"
 #include "usertype.h"
+#include "valuelists/valuelistbox.h"
+#include "valuelists/valuelistwindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +24,6 @@
 namespace {
 
 const int LabelWidth = 72;
-const int InputHeight = 21;
 const int ShortInputWidth = 121;
 const int MiddleInputWidth = 298;
 // Fields 3 to 14 take their values from drop-down boxes with a value list.
@@ -99,13 +98,13 @@ TFormBaseCustomer::TFormBaseCustomer(QWidget* parent)
 void TFormBaseCustomer::createBasicPage(QWidget* page)
 {
     cbbUserType = named(new QComboBox, "cbbUserType");
-    cbbUserType->setFixedSize(ShortInputWidth, InputHeight);
+    cbbUserType->setFixedWidth(ShortInputWidth);
     LabGou = buddyLabel(QStringLiteral("所属类别"), cbbUserType, "LabGou", RightAlignedCaption);
 
     edt200001 = fieldControl(HoldAnyLength(new QLineEdit), "edt", 1);
-    edt200001->setFixedSize(ShortInputWidth, InputHeight);
+    edt200001->setFixedWidth(ShortInputWidth);
     edt200002 = fieldControl(HoldAnyLength(new QLineEdit), "edt", 2);
-    edt200002->setFixedSize(ShortInputWidth, InputHeight);
+    edt200002->setFixedWidth(ShortInputWidth);
     Lab200001 = fieldLabel(QStringLiteral("会员号码"), 1, edt200001);
     Lab200002 = fieldLabel(QStringLiteral("会员姓名"), 2, edt200002);
 
@@ -128,10 +127,9 @@ void TFormBaseCustomer::createBasicPage(QWidget* page)
 
     for (int field = FirstListField; field <= CustomerFieldCount; ++field) {
         auto* box = fieldControl(new TValueListBox(FieldColumnName(field)), "cbb", field);
-        box->setFixedHeight(InputHeight);
         m_fieldBoxes[field - FirstListField] = box;
         auto* button = fieldControl(new QPushButton(QStringLiteral("+")), "btn", field);
-        button->setFixedSize(InputHeight, InputHeight);
+        button->setFixedSize(box->sizeHint().height(), box->sizeHint().height());
         button->setAutoDefault(false);
         button->setToolTip(QStringLiteral("选择信息列表"));
         connect(button, &QPushButton::clicked, this, [this, field] { btnValueListClick(field); });

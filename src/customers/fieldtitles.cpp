@@ -17,7 +17,7 @@ const QLatin1Char EntrySeparator('=');
 
 QString FieldNumberText(int field)
 {
-    return QString::number(200000 + field);
+    return QString::number(FieldNumberBase + field);
 }
 
 QString FieldColumnName(int field)
@@ -33,6 +33,11 @@ QString FieldNumberOf(const QObject* control)
 QString EntryNumber(const QString& entry)
 {
     return entry.section(EntrySeparator, 0, 0);
+}
+
+int EntryField(const QString& entry)
+{
+    return EntryNumber(entry).toInt() - FieldNumberBase;
 }
 
 QString EntryTitle(const QString& entry)

@@ -10,6 +10,7 @@ class QWidget;
 // the customer column "Kesp" + number, and every window control of the field
 // ends with that number.
 constexpr int CustomerFieldCount = 14;
+constexpr int FieldNumberBase = 200000;
 QString FieldNumberText(int field);
 QString FieldColumnName(int field);
 // The field number a window control belongs to: the last six characters of its name.
@@ -23,6 +24,8 @@ extern QStringList UsedFieldTitles;
 
 QString EntryNumber(const QString& entry);
 QString EntryTitle(const QString& entry);
+// The field (1..14) of an entry.
+int EntryField(const QString& entry);
 // The position of the entry for a field number, or -1.
 int IndexOfFieldNumber(const QStringList& titles, const QString& number);
 

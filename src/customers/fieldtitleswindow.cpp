@@ -4,6 +4,7 @@
 #include "common/namedcontrols.h"
 #include "common/textinput.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "fieldtitles.h"
 
 #include <QGridLayout>

@@ -2,6 +2,7 @@
 
 #include "common/exceptions.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 
 #include <QTreeWidget>
 
@@ -19,8 +20,13 @@ void TUserType::AddType()
 {
     if (TypeExists(TypeName))
         throw Exception(QStringLiteral("该客户类别已经存在!"));
-    SQL = QStringLiteral("insert into UserType(TypeName) values ('%1') ").arg(SqlEscape(TypeName));
+    SQL = AddTypeStatement(TypeName);
     DbExecute(SQL);
+}
+
+QString TUserType::AddTypeStatement(const QString& name)
+{
+    return QStringLiteral("insert into UserType(TypeName) values ('%1') ").arg(SqlEscape(name));
 }
 
 void TUserType::GetTypeNames(QStringList& names)

@@ -18,6 +18,8 @@ public:
 
     // Adds TypeName; refuses a name that exists.
     void AddType();
+    // The statement that adds a category of that name.
+    static QString AddTypeStatement(const QString& name);
     void GetTypeNames(QStringList& names);
     // Refuses a category that customers still belong to.
     void DeleteType(const QString& id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/exceptions.h"
 #include "resultset.h"
 
 #include <QDeadlineTimer>
@@ -7,29 +8,20 @@
 #include <QString>
 #include <QStringList>
 
-class QTreeWidget;
+#include <functional>
 
-// The server password is kept in Config.ini scrambled with this key.
-extern const QString ServerPasswordKey;
-
-// The [Database] section of Config.ini with its defaults, the password
-// unscrambled. Read by the connection and by the server settings window.
-struct TServerSettings
+// The host name of the server settings does not resolve; the operator is told
+// "域名解析失败！" rather than the connection's error.
+class EHostNotFound : public Exception
 {
-    int ConnectModel = 0;
-    bool ConnectWWW = false;
-    QString UserID;
-    QString Password;
-    QString DataSource;
-    QString Database;
-    int Port = 5432;
+public:
+    EHostNotFound();
 };
-TServerSettings ReadServerSettings();
 
 // The program's one database connection: the SQLite file AppPath/data.dat in
 // database mode 1, a PostgreSQL database described in Config.ini in mode 2.
-// Queries are read fully into a result set; changes run as statement batches
-// ("@#@" between statements) in one transaction, all or nothing.
+// Queries are read fully into a result set; changes run in one transaction,
+// all or nothing. It shows nothing: failures raise, and the caller shows them.
 class TDbAccess
 {
 public:
@@ -38,19 +30,25 @@ public:
     TDbAccess(const TDbAccess&) = delete;
     TDbAccess& operator=(const TDbAccess&) = delete;
 
-    // Opens the connection for DbMode. Never raises: a failure shows
-    // "数据库连接失败！" and leaves the connection closed.
+    // Opens the connection for DbMode. Raises EDBException with the summary
+    // "数据库连接失败！" and the reason, or EHostNotFound; the connection then stays closed.
     void Connect();
     bool IsConnected() const;
 
-    // Writes the [Database] section of Config.ini; raises when the file cannot be written.
+    // Writes the [Database] section of Config.ini (WriteServerSettings).
     void SaveServerSettings(int connectModel, bool connectWWW, const QString& userID, const QString& password,
                             const QString& dataSource, const QString& database);
 
     void OpenQuery(const QString& sql);
     void OpenTimerQuery(const QString& sql);
     int QueryInteger(const QString& sql);
+    // Runs a statement batch ("@#@" between statements) in one transaction.
     void ExecuteBatch(const QString& batch);
+    // Runs work in one transaction: committed when it returns, rolled back
+    // when it raises. Busy meanwhile. When the server session turns out lost,
+    // work runs once more on a new session, so it must start afresh each time.
+    // summary and sql describe a failure of the transaction itself.
+    void RunTransaction(const QString& summary, const QString& sql, const std::function<void(QSqlDatabase&)>& work);
     void KeepAlive();
     static bool ResolveHost(const QString& hostName, QString* address);
     // Database mode 1 only: copy the database file to a file, or replace it
@@ -72,13 +70,14 @@ public:
     bool Busy = false;
 
 private:
-    bool configure(QString* failure);
+    void configure();
     bool open(QString* failure);
     // Reopens a closed connection once it has been configured; raises the
     // operation's own EDBException when that fails.
     void ensureOpen(const QString& summary, const QString& sql);
     void openInto(TResultSet& resultSet, const QString& sql);
-    QString runBatch(const QString& batch, int faultyStatement);
+    void runTransactionOnce(const QString& summary, const QString& sql, const std::function<void(QSqlDatabase&)>& work);
+    void runBatch(QSqlDatabase& db, const QString& batch, int faultyStatement);
     bool reconnectAfterLoss(const QString& summary, const QString& sql);
     void copyClockToSession();
 
@@ -102,18 +101,5 @@ int DbQueryInteger(const QString& sql);
 void DbBackup(const QString& target);
 void DbRestore(const QString& source);
 
-// A text value ready to go between single quotes in a statement.
-QString SqlEscape(const QString& value);
-// A text value as a quoted literal of a statement.
-QString SqlQuoted(const QString& value);
-
-// The pieces of text between occurrences of separator, empty pieces included.
-QStringList SplitString(const QString& text, const QString& separator);
-// Splits a statement batch at "@#@" outside quoted text only, so a value
-// holding "@#@" stays whole.
-QStringList SplitBatch(const QString& batch);
-
 // Fills a list from one named column of a query, skipping blank values.
 void FillStrings(const QString& statement, const QString& column, QStringList& list);
-// Fills a report-style list: caption from column 0, one sub-item per further column.
-void FillListView(const QString& statement, QTreeWidget* listView);

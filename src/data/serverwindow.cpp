@@ -5,6 +5,7 @@
 #include "common/scramble.h"
 #include "common/textinput.h"
 #include "dbaccess.h"
+#include "serversettings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -30,12 +31,13 @@ TFormServer::TFormServer(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormServer"));
     setWindowTitle(QStringLiteral("服务器信息配置"));
-    setFixedSize(327, 271);
 
     auto* group = named(new QGroupBox(QStringLiteral("身份验证方式")), "GroupBox1");
-    group->setFixedHeight(123);
     RadioButton1 = named(new QRadioButton(QStringLiteral("使用 Windows 身份验证")), "RadioButton1");
     RadioButton2 = named(new QRadioButton(QStringLiteral("使用SQLServer身份验证")), "RadioButton2");
+    // The captions are the familiar ones; what they mean with PostgreSQL is said here.
+    RadioButton1->setToolTip(QStringLiteral("使用操作系统账号连接（本机PostgreSQL）"));
+    RadioButton2->setToolTip(QStringLiteral("使用用户名和密码连接"));
     // The two buttons are switched by their click handlers, not as one exclusive group.
     RadioButton1->setAutoExclusive(false);
     RadioButton2->setAutoExclusive(false);
@@ -100,6 +102,12 @@ TFormServer::TFormServer(QWidget* parent)
     connect(CWWW, &QCheckBox::clicked, this, &TFormServer::CWWWClick);
     connect(BitBtnOK, &QPushButton::clicked, this, &TFormServer::BitBtnOKClick);
     connect(BitBtnCancel, &QPushButton::clicked, this, &TFormServer::reject);
+}
+
+// The designed size, grown where the font needs more; the boxes widen with the window.
+QSize TFormServer::sizeHint() const
+{
+    return TFormDialog::sizeHint().expandedTo(QSize(327, 271));
 }
 
 void TFormServer::keyPressEvent(QKeyEvent* event)

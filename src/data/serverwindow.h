@@ -17,6 +17,7 @@ public:
     explicit TFormServer(QWidget* parent = nullptr);
 
     void reject() override;
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,12 +1,13 @@
 #include "customerimport.h"
 
 #include "common/exceptions.h"
-#include "controls/xlsxfile.h"
 #include "customers/customer.h"
 #include "customers/fieldtitles.h"
+#include "customers/usertype.h"
 #include "data/dbaccess.h"
 #include "operators/loginoper.h"
-#include "sheetfile.h"
+#include "spreadsheet/sheetfile.h"
+#include "spreadsheet/xlsxwriter.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -91,11 +92,7 @@ public:
         , m_title2(usedTitle(2))
     {
         m_findCategory.prepare(QStringLiteral("select ID from UserType where TypeName=?"));
-        m_addCategory.prepare(QStringLiteral("insert into UserType(TypeName) values (?)"));
-        QStringList columns{QStringLiteral("sGUID"), QStringLiteral("TypeID")};
-        for (int field = 1; field <= CustomerFieldCount; ++field)
-            columns.append(FieldColumnName(field));
-        columns.append(QStringLiteral("OperName"));
+        const QStringList columns = TCustomer::InsertColumns();
         m_insertColumns = columns.join(QLatin1Char(','));
         m_rowPlaceholders = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
             + QLatin1Char(')');
@@ -226,8 +223,8 @@ private:
             return known.value();
         int id = findCategory(name);
         if (id == 0) {
-            m_addCategory.bindValue(0, name);
-            run(m_addCategory);
+            if (!m_addCategory.exec(TUserType::AddTypeStatement(name)))
+                failed(m_addCategory);
             id = findCategory(name);
         }
         m_categories.insert(name, id);
@@ -247,11 +244,9 @@ private:
     void loadMemberNumbers(const QSqlDatabase& db)
     {
         QSqlQuery query(db);
-        const bool ownOnly = !LoginOper->HasRight(SeeOthersRight);
+        const QString ownRows = TCustomer::OwnRowsCondition();
         query.prepare(QStringLiteral("select sGUID,Kesp200001 from Customer %1 order by CreateDate,sGUID")
-                          .arg(ownOnly ? QStringLiteral("where OperName=?") : QString()));
-        if (ownOnly)
-            query.addBindValue(LoginOper->OperName);
+                          .arg(ownRows.isEmpty() ? QString() : QStringLiteral("where ") + ownRows));
         query.setForwardOnly(true);
         run(query);
         while (query.next()) {
@@ -303,7 +298,7 @@ QVector<int> PresetTargets(const QStringList& header)
         int target = text == CategoryTitle ? CategoryTarget : NotImported;
         for (const QString& entry : UsedFieldTitles) {
             if (target == NotImported && !text.isEmpty() && EntryTitle(entry) == text)
-                target = EntryNumber(entry).toInt() - 200000;
+                target = EntryField(entry);
         }
         targets.append(target);
     }
@@ -313,18 +308,13 @@ QVector<int> PresetTargets(const QStringList& header)
 TImportReport ImportCustomers(const QString& fileName, const TImportOptions& options,
                               const std::function<void(int rows)>& progress)
 {
-    const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
-    int rowNumber = 0;
     TImportReport report;
-    report.header = readHeader(*reader, rowNumber);
-
-    QSqlDatabase db = DbAccess->Connection();
-    DbAccess->Busy = true;
-    if (!db.transaction()) {
-        DbAccess->Busy = false;
-        throw EDBException(db.lastError().text(), ImportFailedSummary, QString());
-    }
-    try {
+    // Run afresh, file included, when a lost server session makes it run twice.
+    DbAccess->RunTransaction(ImportFailedSummary, QString(), [&](QSqlDatabase& db) {
+        const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
+        int rowNumber = 0;
+        report = TImportReport();
+        report.header = readHeader(*reader, rowNumber);
         TImportBatch batch(db, options);
         QStringList cells;
         int done = 0;
@@ -334,14 +324,7 @@ TImportReport ImportCustomers(const QString& fileName, const TImportOptions& opt
                 progress(done);
         }
         batch.finish();
-        if (!db.commit())
-            throw EDBException(db.lastError().text(), ImportFailedSummary, QString());
-    } catch (...) {
-        db.rollback();
-        DbAccess->Busy = false;
-        throw;
-    }
-    DbAccess->Busy = false;
+    });
     return report;
 }
 
@@ -356,13 +339,14 @@ void SaveRejectedRows(const QString& fileName, const TImportReport& report)
             texts.append(QString());
         return texts;
     };
-    WriteXlsxFile(
-        fileName, QStringLiteral("Sheet1"), int(report.rejected.size()) + 1,
-        [&report, &padded](int row) {
-            if (row == 0)
-                return padded(report.header) << QStringLiteral("错误原因");
-            const TRejectedRow& rejected = report.rejected.at(row - 1);
-            return padded(rejected.cells) << rejected.reason;
-        },
-        QVector<int>());
+    WriteXlsxFile(fileName,
+                  {QStringLiteral("Sheet1"),
+                   int(report.rejected.size()) + 1,
+                   [&report, &padded](int row) {
+                       if (row == 0)
+                           return padded(report.header) << QStringLiteral("错误原因");
+                       const TRejectedRow& rejected = report.rejected.at(row - 1);
+                       return padded(rejected.cells) << rejected.reason;
+                   },
+                   {}});
 }

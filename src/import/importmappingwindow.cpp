@@ -75,7 +75,7 @@ QWidget* TFormImportMapping::createColumnChoices(const QStringList& header)
         auto* choice = new QComboBox;
         choice->setObjectName(QStringLiteral("cbbColumn%1").arg(column + 1));
         for (const QString& entry : UsedFieldTitles)
-            choice->addItem(EntryTitle(entry), EntryNumber(entry).toInt() - 200000);
+            choice->addItem(EntryTitle(entry), EntryField(entry));
         choice->addItem(CategoryChoice, CategoryTarget);
         choice->addItem(NotImportedChoice, NotImported);
         choice->setCurrentIndex(choice->findData(preset.at(column)));

@@ -1,11 +1,15 @@
 #include "mainwindow.h"
 
+#include "autostart.h"
 #include "customerpage.h"
 #include "reminderpage.h"
+#include "trayicon.h"
 
 #include "common/clock.h"
 #include "common/exceptionhandler.h"
+#include "common/exceptions.h"
 #include "common/gbk.h"
+#include "common/inifile.h"
 #include "common/messages.h"
 #include "common/namedcontrols.h"
 #include "common/scramble.h"
@@ -19,10 +23,15 @@
 #include "reminders/alam.h"
 #include "reminders/alamevents.h"
 #include "reminders/alamfiring.h"
+#include "reminders/desktopnotifications.h"
+#include "reminders/missedwindow.h"
+#include "reminders/nextalam.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -41,6 +50,7 @@ const QString ScrambledHomePage = QStringLiteral("6E88DF20E432F8FB11B75FBB5BFE5B
 const QString PanelOperator = QStringLiteral("登录账号：");
 const QString PanelCount = QStringLiteral("当前客户记录数:");
 const QString PanelTime = QStringLiteral("当前时间：");
+const QString CloseToTrayKey = QStringLiteral("CloseToTray");
 
 // The hint under the category tree runs on by one byte a step.
 const int HintStepMilliseconds = 200;
@@ -48,8 +58,7 @@ const int SecondMilliseconds = 1000;
 
 } // namespace
 
-TFormMain::TFormMain(QWidget* parent)
-    : QMainWindow(parent)
+TFormMain::TFormMain(bool offerTray)
 {
     setObjectName(QStringLiteral("FormMain"));
     resize(800, 520);
@@ -59,11 +68,14 @@ TFormMain::TFormMain(QWidget* parent)
     connect(ts1, &TCustomerPage::systemMenuRequested, this, &TFormMain::btnSystemClick);
     connect(ts1, &TCustomerPage::customerListChanged, this, &TFormMain::ShowCustomerCount);
     ts2 = named(new TReminderPage, "ts2");
+    connect(ts2, &TReminderPage::AlamsChanged, this, &TFormMain::updateTrayToolTip);
     pgcntrl1->addTab(ts1, QStringLiteral("客户信息"));
     pgcntrl1->addTab(ts2, QStringLiteral("回访提醒"));
     setCentralWidget(pgcntrl1);
 
     createStatusBar();
+    if (offerTray)
+        createTray();
     createSystemMenu();
     createTimers();
 
@@ -97,6 +109,26 @@ void TFormMain::createSystemMenu()
     NData = commandItem(pmSystem, QStringLiteral("数据维护"), "NData", this, &TFormMain::NDataClick);
     pmSystem->addSeparator();
     NOpenWWW1 = commandItem(pmSystem, QStringLiteral("软件主页"), "NOpenWWW1", this, &TFormMain::NOpenWWW1Click);
+    pmSystem->addSeparator();
+    if (m_tray) {
+        NCloseToTray = commandItem(pmSystem, QStringLiteral("关闭时最小化到托盘"), "NCloseToTray", this,
+                                   &TFormMain::NCloseToTrayClick);
+        NCloseToTray->setCheckable(true);
+        NCloseToTray->setChecked(TIniFile(ConfigFileName()).ReadBool(QStringLiteral("Config"), CloseToTrayKey, true));
+    }
+    NAutoStart = commandItem(pmSystem, QStringLiteral("开机自动启动"), "NAutoStart", this, &TFormMain::NAutoStartClick);
+    NAutoStart->setCheckable(true);
+    NAutoStart->setChecked(AutostartEnabled());
+}
+
+void TFormMain::createTray()
+{
+    m_tray = named(new TTrayIcon(this), "trayIcon");
+    connect(m_tray, &TTrayIcon::ToggleWindowRequested, this, &TFormMain::toggleWindow);
+    connect(m_tray, &TTrayIcon::ShowWindowRequested, this, &TFormMain::ShowAndRaise);
+    connect(m_tray, &TTrayIcon::NewAlamRequested, ts2, &TReminderPage::NAddAlamClick);
+    connect(m_tray, &TTrayIcon::QuitRequested, this, &TFormMain::quitFromTray);
+    m_tray->Show();
 }
 
 void TFormMain::createTimers()
@@ -112,7 +144,8 @@ void TFormMain::createTimers()
     tmrTime = timer("tmrTime", SecondMilliseconds, &TFormMain::tmrTimeTimer);
     TimerDB = timer("TimerDB", SecondMilliseconds, &TFormMain::TimerDBTimer);
     // The reminder check runs from the window's creation on, during the login too.
-    m_firing = new TAlamFiring(this, this);
+    m_firing = new TAlamFiring(this, new TDesktopNotifications(QDBusConnection::sessionBus(), this), this);
+    connect(m_firing, &TAlamFiring::Checked, this, &TFormMain::updateTrayToolTip);
     tmr1 = timer("tmr1", SecondMilliseconds, &TFormMain::tmr1Timer);
 }
 
@@ -134,7 +167,69 @@ bool TFormMain::FormShow()
     } catch (const std::exception& failure) {
         ExceptionHandler->ReportException(failure);
     }
+    m_loggedIn = true;
+    // Once the window is up, or in the tray.
+    QTimer::singleShot(0, this, &TFormMain::showMissedAlams);
     return true;
+}
+
+void TFormMain::ShowAtStart(bool minimised)
+{
+    if (!minimised)
+        show();
+    else if (!m_tray)
+        showMinimized();
+}
+
+void TFormMain::ShowAndRaise()
+{
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+        return;
+    }
+    if (!m_loggedIn)
+        return;
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void TFormMain::toggleWindow()
+{
+    if (isVisible() && !isMinimized() && !QApplication::activeModalWidget())
+        hide();
+    else
+        ShowAndRaise();
+}
+
+void TFormMain::quitFromTray()
+{
+    m_quitting = true;
+    close();
+    m_quitting = false;
+}
+
+// A failing database is reported by the minute check; the tooltip keeps its last text.
+void TFormMain::updateTrayToolTip()
+{
+    if (!m_tray)
+        return;
+    try {
+        m_tray->ShowNextAlam(NextAlamToday());
+    } catch (const std::exception&) {
+    }
+}
+
+// The reminders that came due while the program was not running, listed once after login.
+void TFormMain::showMissedAlams()
+{
+    const QList<TMissedAlam> missed = MissedAlams(m_firing->MissedSinceLastRun());
+    if (!missed.isEmpty() && ShowMissedAlams(missed) == TFormDialog::ResultOK)
+        ts2->Fill();
 }
 
 // Rights are applied once, after login: a change in account management shows at the next start.
@@ -155,8 +250,18 @@ void TFormMain::Terminate()
     QCoreApplication::exit(0);
 }
 
+bool TFormMain::closesToTray() const
+{
+    return NCloseToTray && NCloseToTray->isChecked() && !m_quitting && !m_terminating;
+}
+
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    if (closesToTray()) {
+        event->ignore();
+        hide();
+        return;
+    }
     if (!m_terminating && !AskYesNo(QStringLiteral("确认退出程序吗?"))) {
         event->ignore();
         return;
@@ -164,6 +269,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
     delete FormWaiting;
     FormWaiting = nullptr;
     event->accept();
+    emit Closed();
 }
 
 void TFormMain::btnSystemClick()
@@ -185,6 +291,24 @@ void TFormMain::NDataClick()
 void TFormMain::NOpenWWW1Click()
 {
     OpenDocument(this, DecryptText(ScrambledHomePage, TextKey));
+}
+
+void TFormMain::NCloseToTrayClick(bool checked)
+{
+    TIniFile config(ConfigFileName());
+    config.WriteBool(QStringLiteral("Config"), CloseToTrayKey, checked);
+    config.UpdateFile();
+}
+
+// A failed write leaves the item showing what the autostart folder holds.
+void TFormMain::NAutoStartClick(bool checked)
+{
+    try {
+        SetAutostart(checked);
+    } catch (const Exception&) {
+        NAutoStart->setChecked(AutostartEnabled());
+        throw;
+    }
 }
 
 void TFormMain::tmrHintTimer()
@@ -238,6 +362,7 @@ void TFormMain::WMAlamDelete(const QString& id)
 {
     Alam->Delete(id);
     ts2->RemoveAlam(id);
+    updateTrayToolTip();
 }
 
 void TFormMain::WMAlamSeen(const QString& id)

@@ -56,12 +56,21 @@ void TReminderPage::createMenu()
 {
     NAlam = named(new QMenu(this), "NAlam");
     commandItem(NAlam, QStringLiteral("新建提醒"), "NAddAlam", this, &TReminderPage::NAddAlamClick);
-    commandItem(NAlam, QStringLiteral("修改"), "NModAlam", this, &TReminderPage::NModAlamClick);
-    commandItem(NAlam, QStringLiteral("删除"), "NDelAlam", this, &TReminderPage::NDelAlamClick)
-        ->setShortcut(QKeySequence::Delete);
+    QAction* NModAlam = commandItem(NAlam, QStringLiteral("修改"), "NModAlam", this, &TReminderPage::NModAlamClick);
+    QAction* NDelAlam = commandItem(NAlam, QStringLiteral("删除"), "NDelAlam", this, &TReminderPage::NDelAlamClick);
+    NDelAlam->setShortcut(QKeySequence::Delete);
     NAlam->addSeparator();
     commandItem(NAlam, QStringLiteral("刷新"), "N2", this, &TReminderPage::N2Click)->setShortcut(QKeySequence::Refresh);
     lv1->SetPopupMenu(NAlam);
+
+    // A command on the selected row is offered only while there is one.
+    const auto offerRowCommands = [this, NModAlam, NDelAlam] {
+        const bool selected = lv1->SelectedItem() != nullptr;
+        NModAlam->setEnabled(selected);
+        NDelAlam->setEnabled(selected);
+    };
+    connect(lv1, &QTreeWidget::itemSelectionChanged, this, offerRowCommands);
+    offerRowCommands();
 }
 
 void TReminderPage::Load()
@@ -73,6 +82,7 @@ void TReminderPage::Load()
 void TReminderPage::Fill()
 {
     Alam->FillList(lv1, rdAlam->ItemIndex(), QString());
+    emit AlamsChanged();
 }
 
 void TReminderPage::RemoveAlam(const QString& id)
@@ -111,4 +121,5 @@ void TReminderPage::NModAlamClick()
 void TReminderPage::NDelAlamClick()
 {
     lv1->DeleteSelected();
+    emit AlamsChanged();
 }

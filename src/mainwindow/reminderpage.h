@@ -23,12 +23,17 @@ public:
     // The list changes a reminder message makes without a refill.
     void RemoveAlam(const QString& id);
     void MarkSeen(const QString& id);
+    // "新建提醒": the editor, then a refill when a reminder was stored.
+    void NAddAlamClick();
+
+signals:
+    // Reminders were added, changed or deleted from here, or the list refilled.
+    void AlamsChanged();
 
 private:
     void createMenu();
 
     void rdAlamClick();
-    void NAddAlamClick();
     void NModAlamClick();
     void NDelAlamClick();
     void N2Click();

@@ -1,6 +1,8 @@
 #include "loginoper.h"
 
+#include "controls/listviewfill.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 
 TLoginOper* LoginOper = nullptr;
 

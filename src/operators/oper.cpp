@@ -3,6 +3,7 @@
 #include "common/exceptions.h"
 #include "controls/checktreeview.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "loginoper.h"
 
 TOper::TOper(TKespCheckTreeView* rightsTree)

@@ -2,7 +2,9 @@
 
 #include "common/clock.h"
 #include "common/exceptions.h"
+#include "controls/listviewfill.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "operators/loginoper.h"
 #include "reminders/minutecheck.h"
 
@@ -26,9 +28,11 @@ struct TAlamDialect
     QString listSelect;
     // Filters 0 to 6, appended behind the list select.
     QString filters[7];
-    // The reminders due in the %2 minutes after %1, one statement over a
+    // The reminders due in the %2 minutes after %1 with the minute they are
+    // due (ID, ReDay, ReTitle, Remark, due minute), one statement over a
     // series of those minutes: each minute's own date decides. The series
     // is counted, so PostgreSQL knows how short it is and uses the time index.
+    // Conditions may follow; the order is the caller's.
     QString dueSelect;
     // Reads the database's clock; empty where the program's clock is the database's.
     QString clockSelect;
@@ -69,10 +73,10 @@ const TAlamDialect SqliteDialect{
                    "select datetime(m,'+1 minute'),k+1 from Minutes where k<%2), "
                    "Due(m,h,n,d,md,wd) as materialized (select m,Hour(m),Minute(m),date(m),Day(m),"
                    "CStr(WeekDay(AddDays(m,-1))) from Minutes) "
-                   "select ID,ReDay,ReTitle,Remark from Due join Alam on h=iHour and n=iMinute "
+                   "select ID,ReDay,ReTitle,Remark,m from Due join Alam on h=iHour and n=iMinute "
                    "and ((date(AlamDate)=d and ReDay=1) or (ReDay=2) or "
                    " (ReDay=3 and InStr(CStr(iMonWeek),wd)<>0 ) or "
-                   " (ReDay=4 and md=iMonWeek ) ) order by m,ID"),
+                   " (ReDay=4 and md=iMonWeek ) ) "),
     QString(),
 };
 
@@ -104,11 +108,11 @@ const TAlamDialect PostgresDialect{
         QStringLiteral("and ReDay = 3 "),
         QStringLiteral("and ReDay = 4 "),
     },
-    QStringLiteral("select ID,ReDay,ReTitle,Remark from (select timestamp '%1'+n*interval '1 minute' as m "
+    QStringLiteral("select ID,ReDay,ReTitle,Remark,m from (select timestamp '%1'+n*interval '1 minute' as m "
                    "from generate_series(1,%2) as Step(n)) as Due join Alam on extract(hour from m)::int=iHour "
                    "and extract(minute from m)::int=iMinute and ((AlamDate=m::date and ReDay=1) or (ReDay=2) or "
                    " (ReDay=3 and strpos(iMonWeek::text,(extract(dow from m::date-1)::int+1)::text)<>0 ) or "
-                   " (ReDay=4 and extract(day from m)::int=iMonWeek ) ) order by m,ID"),
+                   " (ReDay=4 and extract(day from m)::int=iMonWeek ) ) "),
     QStringLiteral("select to_char(GetDate(),'YYYY-MM-DD HH24:MI:SS')"),
 };
 
@@ -135,9 +139,24 @@ QString dateTimeText(const QDateTime& dateTime)
 
 } // namespace
 
-QString DueAlamStatement(const TMinuteRange& range)
+namespace {
+
+QString dueInRange(const TMinuteRange& range)
 {
     return dialect().dueSelect.arg(dateTimeText(range.After), QString::number(range.After.secsTo(range.UpTo) / 60));
+}
+
+} // namespace
+
+QString DueAlamStatement(const TMinuteRange& range)
+{
+    return dueInRange(range) + QStringLiteral(" order by m,ID");
+}
+
+// A one-time reminder seen meanwhile (on another workstation) was not missed.
+QString MissedAlamStatement(const TMinuteRange& range)
+{
+    return dueInRange(range) + QStringLiteral(" and (ReDay<>1 or bLook=0) order by m desc,ID");
 }
 
 QDateTime DatabaseNow()

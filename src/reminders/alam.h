@@ -64,10 +64,13 @@ public:
 
 extern TAlam* Alam;
 
-// The firing statement: ID, ReDay, ReTitle, Remark of every reminder due in
-// the minutes of range on the database's clock, by due minute, then by ID.
-// Neither the owner nor the seen flag limits it.
+// The firing statement: ID, ReDay, ReTitle, Remark and the due minute of
+// every reminder due in the minutes of range on the database's clock, by due
+// minute, then by ID. Neither the owner nor the seen flag limits it.
 QString DueAlamStatement(const TMinuteRange& range);
+// The same columns for the reminders missed in range: each due minute once,
+// the newest first, one-time reminders already seen left out.
+QString MissedAlamStatement(const TMinuteRange& range);
 // The database's clock: the program's on the local file, the server's on
 // PostgreSQL (read through TimerData).
 QDateTime DatabaseNow();

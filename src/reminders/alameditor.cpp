@@ -6,8 +6,8 @@
 #include "common/exceptions.h"
 #include "common/namedcontrols.h"
 #include "controls/radiogroup.h"
-#include "controls/valuelistbox.h"
-#include "controls/valuelistwindow.h"
+#include "valuelists/valuelistbox.h"
+#include "valuelists/valuelistwindow.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -23,7 +23,6 @@
 
 namespace {
 
-const int InputHeight = 21;
 const int NumberWidth = 28;
 const int ClockTickMilliseconds = 1000;
 const int LastHour = 23;
@@ -68,7 +67,7 @@ QLineEdit* numberField(const char* name, const QString& text, int highest, const
 {
     auto* edit = named(new QLineEdit(text), name);
     edit->setMaxLength(2);
-    edit->setFixedSize(NumberWidth, InputHeight);
+    edit->setFixedWidth(NumberWidth);
     edit->setAlignment(Qt::AlignRight);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, highest](const QString& typed) {
         bool isNumber = false;
@@ -111,11 +110,10 @@ TFormBaseAlam::TFormBaseAlam(QWidget* parent)
     connect(rd1, &TRadioGroup::Clicked, this, &TFormBaseAlam::rd1Click);
 
     cbbTitle = named(new TValueListBox(ValueListKey), "cbbTitle");
-    cbbTitle->setFixedHeight(InputHeight);
     cbbTitle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Label5 = rowLabel(QStringLiteral("提醒标题"), cbbTitle, "Label5");
     btn200004 = named(new QPushButton(QStringLiteral("+")), "btn200004");
-    btn200004->setFixedSize(InputHeight, InputHeight);
+    btn200004->setFixedSize(cbbTitle->sizeHint().height(), cbbTitle->sizeHint().height());
     btn200004->setAutoDefault(false);
     btn200004->setToolTip(QStringLiteral("选择信息列表"));
     connect(btn200004, &QPushButton::clicked, this, [] { EditValueList(ValueListKey); });
@@ -190,7 +188,6 @@ QWidget* TFormBaseAlam::createTimePanel()
     DBDay = named(new QDateEdit(Clock::now().date()), "DBDay");
     DBDay->setCalendarPopup(true);
     DBDay->setDisplayFormat(DayFormat);
-    DBDay->setFixedHeight(InputHeight);
     LabDay = buddyLabel(QStringLiteral("提醒日期"), DBDay, "LabDay");
 
     QHBoxLayout* row = rowLayout(pnlAlamTime);

@@ -2,6 +2,9 @@
 
 #include "alam.h"
 #include "alampopup.h"
+#include "desktopnotifications.h"
+#include "lastcheck.h"
+#include "missedreminders.h"
 
 #include "common/clock.h"
 #include "common/exceptionhandler.h"
@@ -9,9 +12,11 @@
 
 #include <QScopedValueRollback>
 
-TAlamFiring::TAlamFiring(QObject* receiver, QObject* parent)
+TAlamFiring::TAlamFiring(QObject* receiver, TDesktopNotifications* notifications, QObject* parent)
     : QObject(parent)
     , m_receiver(receiver)
+    , m_notifications(notifications)
+    , m_lastRun(ReadLastCheck())
 {
 }
 
@@ -24,8 +29,9 @@ void TAlamFiring::Tick()
 {
     if (!m_check.IsNewMinute(Clock::now()))
         return;
+    TMinuteRange range;
     try {
-        const TMinuteRange range = m_check.Cover(DatabaseNow());
+        range = m_check.Cover(DatabaseNow());
         if (range.IsEmpty())
             return;
         OpenDue(range);
@@ -36,11 +42,27 @@ void TAlamFiring::Tick()
         report(failure);
         return;
     }
+    if (!m_checkedOnce) {
+        m_checkedOnce = true;
+        m_missed = MissedRange(m_lastRun, range.After);
+    }
     TResultSet& due = DbAccess->TimerData;
     for (; !due.Eof(); due.Next()) {
-        ShowAlamPopup(due.Fields(0).AsString(), due.Fields(2).AsString(), due.Fields(3).AsString(),
-                      due.Fields(1).AsInteger() != RepeatOnce, m_receiver);
+        const QString title = due.Fields(2).AsString();
+        const QString content = due.Fields(3).AsString();
+        TFormShowAlam* popup = ShowAlamPopup(due.Fields(0).AsString(), title, content,
+                                             due.Fields(1).AsInteger() != RepeatOnce, m_receiver);
+        if (m_notifications)
+            m_notifications->Show(popup, title, content);
     }
+    WriteLastCheck(range.UpTo);
+    emit Checked();
+}
+
+TMinuteRange TAlamFiring::MissedSinceLastRun()
+{
+    Tick();
+    return m_missed;
 }
 
 // The error box waits for the operator while the timer goes on ticking; a

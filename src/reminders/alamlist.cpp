@@ -100,10 +100,12 @@ TAlamListView::TAlamListView(const QVector<TAlamColumn>& columns, int fontPixels
     setItemDelegate(new TAlamListDelegate(centred, this));
 
     // In a font wider than the designed one the schedule column grows rather
-    // than cut off the time, the part the operator reads it for.
-    const int scheduleWidth = std::max(fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31  23时 59分")),
-                                       fontMetrics().horizontalAdvance(QStringLiteral("每月 31号  23时 59分")))
-        + ScheduleMargin;
+    // than cut off the time, the part the operator reads it for: the longest
+    // texts are a date's, a month day's and a week of seven days'.
+    int scheduleWidth = 0;
+    for (const QString& longest : {QStringLiteral("2026-12-31  23时 59分"), QStringLiteral("每月 31号  23时 59分"),
+                                   QStringLiteral("每周 1234567  23时 59分")})
+        scheduleWidth = std::max(scheduleWidth, fontMetrics().horizontalAdvance(longest) + ScheduleMargin);
     if (header()->sectionSize(ScheduleColumn) < scheduleWidth)
         header()->resizeSection(ScheduleColumn, scheduleWidth);
 }

@@ -125,13 +125,13 @@ void TestIniFile::missingFileGivesDefaults()
     QCOMPARE(ini.ReadString(QStringLiteral("Database"), QStringLiteral("Database"), QStringLiteral("Dravlok")),
              QStringLiteral("Dravlok"));
     QCOMPARE(ini.ReadBool(QStringLiteral("Database"), QStringLiteral("ConnectWWW"), false), false);
-    QCOMPARE(TConfig().ReadDbMode(), 1);
+    QCOMPARE(TConfig().ReadDbMode(), TDbMode::LocalFile);
 }
 
 void TestIniFile::lowerCaseFileNameIsTheSameFile()
 {
     writeFile(QStringLiteral("config.ini"), "[CONFIG]\r\ndb=2\r\n");
-    QCOMPARE(TConfig().ReadDbMode(), 2);
+    QCOMPARE(TConfig().ReadDbMode(), TDbMode::Server);
     TIniFile ini(ConfigFileName());
     ini.WriteBool(QStringLiteral("Database"), QStringLiteral("ConnectWWW"), true);
     ini.UpdateFile();

@@ -71,7 +71,7 @@ void TestStartup::loginThenMainWindowThenExit()
         });
     });
     QCOMPARE(MainSequence(), 0);
-    QCOMPARE(DbMode, 1);
+    QCOMPARE(DbMode, TDbMode::LocalFile);
     QCOMPARE(operatorPanel, QStringLiteral("登录账号：Admin"));
     QVERIFY(!DbAccess);
     QCOMPARE(MessageTesting::takeShown().size(), 1); // the exit question only
@@ -89,7 +89,7 @@ void TestStartup::unknownModeEndsAfterTheErrorBox()
 {
     WriteConfigIni(QStringLiteral("[Config]\r\nDB=3\r\n"));
     QCOMPARE(MainSequence(), 0);
-    QCOMPARE(DbMode, 3);
+    QCOMPARE(DbMode, TDbMode(3));
     const auto shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0].text.startsWith(QStringLiteral("数据库连接失败！")));

@@ -19,6 +19,9 @@ private slots:
     void wrongKeyGivesOtherBytes();
     void badInputDecodesWithoutError();
     void randomKeyAlphabet();
+    void everyScrambledTextIsRecognised();
+    void plainTextsAreNotTakenForScrambled_data();
+    void plainTextsAreNotTakenForScrambled();
 };
 
 // Worked out by hand from the algorithm: s := (b + s) mod 255, then s XOR key byte.
@@ -124,6 +127,39 @@ void TestScramble::randomKeyAlphabet()
     const QString key = RandomKey(200);
     QCOMPARE(key.size(), 200);
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-z]+$")).match(key).hasMatch());
+}
+
+void TestScramble::everyScrambledTextIsRecognised()
+{
+    // Every seed and inner key comes up over many rounds; lengths 0 to 40 bytes.
+    QString plain;
+    for (int round = 0; round < 4000; ++round) {
+        const QString scrambled = EncryptText(plain, QStringLiteral("wick"));
+        QVERIFY2(IsScrambledText(scrambled, QStringLiteral("wick")), qPrintable(scrambled));
+        plain = round % 40 == 0 ? QString() : plain + QChar(round % 3 ? u'x' : u'密');
+    }
+    QVERIFY(IsScrambledText(EncryptText(QStringLiteral("钥"), QStringLiteral("钥匙")), QStringLiteral("钥匙")));
+}
+
+void TestScramble::plainTextsAreNotTakenForScrambled_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("word") << QStringLiteral("secret");
+    QTest::newRow("blanks and quotes") << QStringLiteral("p a'ss \"w\\ 中");
+    QTest::newRow("lower-case hex") << QStringLiteral("0a1b2c3d4e5f60718293");
+    QTest::newRow("hex, odd length") << QStringLiteral("0123456789ABCDEF0");
+    QTest::newRow("hex, shorter than an inner key") << QStringLiteral("DEADBEEF");
+    QTest::newRow("hex, inner key and a seed without bytes") << QStringLiteral("00000000000000AB");
+    QTest::newRow("hex, inner key outside letters and digits") << QStringLiteral("FFFFFFFFFFFFFF0102");
+    QTest::newRow("scrambled text with a blank")
+        << QStringLiteral(" ") + EncryptText(QStringLiteral("pw"), QStringLiteral("wick"));
+}
+
+void TestScramble::plainTextsAreNotTakenForScrambled()
+{
+    QFETCH(QString, text);
+    QVERIFY(!IsScrambledText(text, QStringLiteral("wick")));
 }
 
 KESP_TEST(TestScramble)

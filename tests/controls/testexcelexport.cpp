@@ -1,3 +1,4 @@
+#include "pythonscripts.h"
 #include "testregistry.h"
 
 #include "common/messages.h"
@@ -9,34 +10,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// Runs an independent reader, a script of the system interpreter (another
-// python3 on PATH may lack the Debian packages), and parses the JSON it prints.
+// Runs an independent reader and parses the JSON it prints.
 QJsonObject runReader(const char* script, const QString& fileName)
 {
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), fileName});
-    reader.waitForFinished(120000);
-    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
-        qWarning("could not read %s: %s", qPrintable(fileName), reader.readAllStandardError().constData());
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
-
-QVector<QStringList> jsonRows(const QJsonValue& value)
-{
-    QVector<QStringList> rows;
-    for (const QJsonValue& row : value.toArray()) {
-        QStringList texts;
-        for (const QJsonValue& cell : row.toArray())
-            texts.append(cell.toString());
-        rows.append(texts);
-    }
-    return rows;
+    return RunPythonJson(script, {fileName}).object();
 }
 
 // .xls: xlrd of the Debian python3-xlrd package.
@@ -66,7 +48,7 @@ XlsContents readXls(const QString& fileName)
     const QJsonObject json = runReader(ReadXlsScript, fileName);
     XlsContents contents;
     contents.sheets = json.value(QStringLiteral("sheets")).toInt();
-    contents.rows = jsonRows(json.value(QStringLiteral("rows")));
+    contents.rows = JsonRows(json.value(QStringLiteral("rows")));
     for (const QJsonValue& row : json.value(QStringLiteral("types")).toArray()) {
         QList<int> types;
         for (const QJsonValue& type : row.toArray())
@@ -108,7 +90,7 @@ XlsxContents readXlsx(const QString& fileName)
     const QJsonObject json = runReader(ReadXlsxScript, fileName);
     XlsxContents contents;
     contents.sheets = json.value(QStringLiteral("sheets")).toInt();
-    contents.rows = jsonRows(json.value(QStringLiteral("rows")));
+    contents.rows = JsonRows(json.value(QStringLiteral("rows")));
     contents.textCells = json.value(QStringLiteral("textCells")).toBool();
     contents.frozen = json.value(QStringLiteral("frozen")).toString();
     for (const QJsonValue& width : json.value(QStringLiteral("widths")).toArray())

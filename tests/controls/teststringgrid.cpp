@@ -5,6 +5,7 @@
 #include "controls/stringgrid.h"
 #include "data/dbaccess.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QTest>
@@ -322,6 +323,25 @@ private slots:
         const QFontMetrics metrics(grid.font());
         QCOMPARE(grid.ColWidths(0), metrics.horizontalAdvance(measured ? longText : shortText) + 24);
         QCOMPARE(grid.ColWidths(1), 24);
+    }
+
+    // Views and assistive technology rely on the model's signals matching its
+    // changes: Qt's model tester checks them through fill, sort and removal.
+    void modelPassesQtsModelTester()
+    {
+        TKespStringGrid grid;
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        fillNumberedKeys(grid, {QStringLiteral("王五"), QStringLiteral("张三"), QStringLiteral("李四")});
+        grid.SortByColumn(1, false);
+        grid.SortByColumn(1, true);
+        grid.ExchangeRows(1, 3);
+        grid.DeleteRow(2);
+        grid.SetRowCount(5);
+        grid.SetCell(1, 4, QStringLiteral("赵六"));
+        grid.SetColCount(3);
+        grid.DeleteRow(1);
+        grid.ClearRows();
+        QCOMPARE(grid.RowCount(), 2);
     }
 
     void cellsAndHeadersReachAssistiveTechnology()

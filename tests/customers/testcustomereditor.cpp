@@ -1,9 +1,8 @@
-#include "alamtest.h"
+#include "alamrows.h"
 #include "customerfixture.h"
 #include "guitest.h"
 
 #include "common/messages.h"
-#include "controls/valuelist.h"
 #include "customers/customereditor.h"
 #include "customers/fieldtitles.h"
 #include "customers/usertype.h"
@@ -11,6 +10,7 @@
 #include "operators/loginoper.h"
 #include "reminders/alam.h"
 #include "reminders/alamlist.h"
+#include "valuelists/valuelist.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -2,12 +2,12 @@
 #include "guitest.h"
 
 #include "common/messages.h"
-#include "controls/valuelist.h"
-#include "controls/valuelistwindow.h"
 #include "customers/fieldtitles.h"
 #include "customers/fieldtitleswindow.h"
 #include "customers/inputboxwindow.h"
 #include "data/dbaccess.h"
+#include "valuelists/valuelist.h"
+#include "valuelists/valuelistwindow.h"
 
 #include <QDialog>
 #include <QLabel>

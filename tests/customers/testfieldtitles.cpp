@@ -1,9 +1,9 @@
 #include "customerfixture.h"
 
 #include "common/exceptions.h"
-#include "controls/valuelist.h"
 #include "customers/fieldtitles.h"
 #include "data/dbaccess.h"
+#include "valuelists/valuelist.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,18 +1,22 @@
 #include "configfile.h"
 #include "testdatabase.h"
 
+#include "common/gbk.h"
 #include "common/globals.h"
 #include "common/inifile.h"
 #include "common/messages.h"
 #include "common/scramble.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
+#include "data/sqltext.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -64,6 +68,7 @@ private:
     bool connect();
     QString connectionFailure();
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_failure;
 };
 
 void TestConnect::init()
@@ -79,25 +84,34 @@ void TestConnect::cleanup()
     DbAccess = nullptr;
 }
 
+// Connects a new DbAccess; a failure is kept as the error box would show it.
 bool TestConnect::connect()
 {
     delete DbAccess;
     DbAccess = new TDbAccess;
-    DbAccess->Connect();
+    m_failure.clear();
+    try {
+        DbAccess->Connect();
+    } catch (const EDBException& failure) {
+        m_failure = failure.Summary + QStringLiteral("\r\n详细信息：") + failure.Message;
+    } catch (const Exception& failure) {
+        m_failure = failure.Message;
+    }
+    // Failing, the connection shows nothing itself: its caller does.
+    if (!MessageTesting::takeShown().isEmpty())
+        return false;
     return DbAccess->IsConnected();
 }
 
-// The text of the one box a failed connect shows, or empty.
 QString TestConnect::connectionFailure()
 {
-    const auto shown = MessageTesting::takeShown();
-    return shown.size() == 1 ? shown[0].text : QString();
+    return std::exchange(m_failure, QString());
 }
 
 void TestConnect::localFile()
 {
     CreateSqliteDatabase(AppPath + QStringLiteral("data.dat"));
-    DbMode = 1;
+    DbMode = TDbMode::LocalFile;
     QVERIFY(connect());
     QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Oper where OperName='Admin'")), 1);
 }
@@ -118,7 +132,7 @@ void TestConnect::localFileMissingOrBroken()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    DbMode = 1;
+    DbMode = TDbMode::LocalFile;
     QVERIFY(!connect());
     QVERIFY(connectionFailure().startsWith(QStringLiteral("数据库连接失败！\r\n详细信息：")));
     // Nothing is created or changed in place of the database.
@@ -132,7 +146,7 @@ void TestConnect::localFileMissingOrBroken()
 
 void TestConnect::unknownMode()
 {
-    DbMode = 3;
+    DbMode = TDbMode(3);
     QVERIFY(!connect());
     QVERIFY(connectionFailure().startsWith(QStringLiteral("数据库连接失败！")));
 }
@@ -140,9 +154,12 @@ void TestConnect::unknownMode()
 void TestConnect::serverPasswordLogin_data()
 {
     QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("byHand");
     QTest::addColumn<bool>("right");
-    QTest::newRow("blanks, quotes and backslash") << "p a'ss \"w\\ 中" << true;
-    QTest::newRow("wrong password") << "wrong" << false;
+    QTest::newRow("blanks, quotes and backslash") << "p a'ss \"w\\ 中" << false << true;
+    QTest::newRow("wrong password") << "wrong" << false << false;
+    QTest::newRow("written by hand") << "p a'ss \"w\\ 中" << true << true;
+    QTest::newRow("wrong, written by hand") << "wrong" << true << false;
 }
 
 void TestConnect::serverPasswordLogin()
@@ -150,21 +167,38 @@ void TestConnect::serverPasswordLogin()
     TestDatabase db(TestEngine::Postgres);
     REQUIRE_DATABASE(db);
     QFETCH(QString, password);
+    QFETCH(bool, byHand);
     QFETCH(bool, right);
     const QString stored = QStringLiteral("p a'ss \"w\\ 中");
     const QString role = QStringLiteral("kesp user %1").arg(QCoreApplication::applicationPid());
     const TestRole login(role, stored, db);
     QVERIFY(login.created());
     const QMap<QString, QString> server = TestDatabase::serverSettings();
-    WriteConfigIni(QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\nConnectModel=1\r\nUserID=%1\r\nPassword=%2\r\n"
-                                  "Data Source=127.0.0.1\r\nDatabase=%3\r\nPort=%4\r\n")
-                       .arg(role, EncryptText(password, QStringLiteral("wick")), db.databaseName(),
-                            server.value(QStringLiteral("port"))));
+    const QString config = QStringLiteral("[Config]\r\nDB=2\r\n[Database]\r\n; 数据库账号\r\nConnectModel=1\r\n"
+                                          "UserID=%1\r\nPassword=%2\r\nData Source=127.0.0.1\r\nDatabase=%3\r\n"
+                                          "Port=%4\r\n")
+                               .arg(role, byHand ? password : EncryptText(password, QStringLiteral("wick")),
+                                    db.databaseName(), server.value(QStringLiteral("port")));
+    WriteConfigIni(config);
     QCOMPARE(connect(), right);
     QCOMPARE(connectionFailure().startsWith(QStringLiteral("数据库连接失败！")), !right);
     if (right) {
         QCOMPARE(DbAccess->Connection().password(), stored);
         QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from DIY")), 14);
+    }
+
+    // A password that worked stays in the file scrambled only; every other line as it was.
+    const QString written = FromGbk(ReadConfigIni());
+    const QString value =
+        TIniFile(ConfigFileName()).ReadString(QStringLiteral("Database"), QStringLiteral("Password"), {});
+    if (byHand && right) {
+        QVERIFY(IsScrambledText(value, QStringLiteral("wick")));
+        QCOMPARE(DecryptText(value, QStringLiteral("wick")), stored);
+        QCOMPARE(written,
+                 QString(config).replace(QStringLiteral("Password=") + password, QStringLiteral("Password=") + value));
+        QVERIFY(connect());
+    } else if (byHand) {
+        QCOMPARE(written, config);
     }
 }
 
@@ -186,10 +220,7 @@ void TestConnect::serverHostLookup()
 
     WriteConfigIni(config.arg(role, password, QStringLiteral("no-such-host.invalid"), db.databaseName(), port));
     QVERIFY(!connect());
-    const auto shown = MessageTesting::takeShown();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].caption, QStringLiteral("提示"));
-    QCOMPARE(shown[0].text, QStringLiteral("域名解析失败！"));
+    QCOMPARE(connectionFailure(), QStringLiteral("域名解析失败！"));
 }
 
 void TestConnect::serverOwnAuthenticationIgnoresLoginKeys()

@@ -153,7 +153,7 @@ void TestDataMaintenance::pagesByDatabaseMode()
         if (pages->isTabVisible(i))
             visible.append(pages->tabText(i));
     }
-    if (DbMode == 1) {
+    if (DbMode == TDbMode::LocalFile) {
         QCOMPARE(visible, (QStringList{"数据备份", "数据恢复", "数据清除"}));
     } else {
         QCOMPARE(visible, QStringList{"数据清除"});
@@ -182,7 +182,7 @@ void TestDataMaintenance::backupCopiesTheDatabase_data()
 
 void TestDataMaintenance::backupCopiesTheDatabase()
 {
-    if (DbMode != 1)
+    if (DbMode != TDbMode::LocalFile)
         QSKIP(LocalFileOnly);
     QFETCH(QString, chosen);
     QFETCH(QString, written);
@@ -205,7 +205,7 @@ void TestDataMaintenance::backupCopiesTheDatabase()
 
 void TestDataMaintenance::failedBackupShowsNoSuccess()
 {
-    if (DbMode != 1)
+    if (DbMode != TDbMode::LocalFile)
         QSKIP(LocalFileOnly);
     TFormDataMgr window;
     window.show();
@@ -225,7 +225,7 @@ void TestDataMaintenance::failedBackupShowsNoSuccess()
 // this process may write stands in for it.
 void TestDataMaintenance::backupOntoAFullDiskKeepsTheOldBackup()
 {
-    if (DbMode != 1)
+    if (DbMode != TDbMode::LocalFile)
         QSKIP(LocalFileOnly);
     const QString folder = m_db->appDir() + QStringLiteral("/backups/");
     QVERIFY(QDir().mkpath(folder));
@@ -276,7 +276,7 @@ void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse_data()
 
 void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse()
 {
-    if (DbMode != 1)
+    if (DbMode != TDbMode::LocalFile)
         QSKIP(LocalFileOnly);
     QFETCH(QString, chosen);
     QFETCH(QString, link);
@@ -316,7 +316,7 @@ void TestDataMaintenance::backupNeverWritesOverTheDatabaseInUse()
 
 void TestDataMaintenance::restoreReplacesTheDatabase()
 {
-    if (DbMode != 1)
+    if (DbMode != TDbMode::LocalFile)
         QSKIP(LocalFileOnly);
     const QString backup = m_db->appDir() + QStringLiteral("/备份.dat");
     DbBackup(backup);
@@ -344,7 +344,7 @@ void TestDataMaintenance::restoreReplacesTheDatabase()
 // The safety copy made before restoring must not replace the file chosen.
 void TestDataMaintenance::restoreFromTheSafetyCopyItself()
 {
-    if (DbMode != 1)
+    if (DbMode != TDbMode::LocalFile)
         QSKIP(LocalFileOnly);
     DbBackup(SafetyCopyFileName());
     DbExecute(QStringLiteral("insert into UserType (TypeName) values ('乙')"));
@@ -371,7 +371,7 @@ void TestDataMaintenance::restoreRefusesAFileThatIsNoDatabase_data()
 
 void TestDataMaintenance::restoreRefusesAFileThatIsNoDatabase()
 {
-    if (DbMode != 1)
+    if (DbMode != TDbMode::LocalFile)
         QSKIP(LocalFileOnly);
     QFETCH(QString, kind);
     const QString chosen = m_db->appDir() + QStringLiteral("/备份.dat");
@@ -439,8 +439,8 @@ void TestDataMaintenance::clearingKeepsOnlyAdmin()
     QCOMPARE(count(QStringLiteral("authority")), 0);
     QVERIFY(todaysLog().contains(QStringLiteral("系统初始化！")));
     // A server has no file to copy: the safety copy is made in mode 1 only.
-    QCOMPARE(QFile::exists(SafetyCopyFileName()), DbMode == 1);
-    if (DbMode == 1)
+    QCOMPARE(QFile::exists(SafetyCopyFileName()), DbMode == TDbMode::LocalFile);
+    if (DbMode == TDbMode::LocalFile)
         QCOMPARE(fileBytes(SafetyCopyFileName()), beforeClearing);
 
     TLoginOper login;
@@ -469,7 +469,7 @@ void TestDataMaintenance::clearingAnsweredNoChangesNothing()
 
 void TestDataMaintenance::failedSafetyCopyStopsTheClearing()
 {
-    if (DbMode != 1)
+    if (DbMode != TDbMode::LocalFile)
         QSKIP(LocalFileOnly);
     // A folder where the safety copy should go makes the copy fail.
     QVERIFY(QDir().mkpath(SafetyCopyFileName()));

@@ -7,10 +7,10 @@
 #include "common/globals.h"
 #include "common/messages.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 
 #include <QFile>
 #include <QTest>
-#include <QTreeWidget>
 
 // The data layer on both engines: queries, statement batches, fillers.
 class TestDbAccess : public QObject
@@ -188,14 +188,6 @@ void TestDbAccess::fillers()
     FillStrings(QStringLiteral("select Remark from DiyRemark where DiyText='Kesp200003'"), QStringLiteral("REMARK"),
                 list);
     QCOMPARE(list, (QStringList{QStringLiteral(" 男 "), QStringLiteral("女")}));
-
-    QTreeWidget view;
-    view.setColumnCount(2);
-    FillListView(QStringLiteral("select DiyText, Remark from DiyRemark where Remark is not null order by Remark"),
-                 &view);
-    QCOMPARE(view.topLevelItemCount(), 3);
-    QCOMPARE(view.columnCount(), 2);
-    QCOMPARE(view.topLevelItem(0)->text(0), QStringLiteral("Kesp200003"));
 }
 
 KESP_DB_TEST(TestDbAccess)

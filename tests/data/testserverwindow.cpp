@@ -71,6 +71,9 @@ void TestServerWindow::showsTheFile_data()
     QTest::newRow("password login with a host name")
         << "[Database]\r\nConnectModel=1\r\nConnectWWW=1\r\nUserID=op\r\nPassword=" + password + "\r\nData Source=db.lan\r\n"
         << true << true << "域  名：" << "op" << "密码 1" << "db.lan" << "Dravlok";
+    QTest::newRow("password written by hand")
+        << "[Database]\r\nConnectModel=1\r\nUserID=kesp\r\nPassword=s3cret 中\r\nDatabase=kesp\r\n"
+        << true << false << "服务器:" << "kesp" << "s3cret 中" << "(Local)" << "kesp";
     // clang-format on
 }
 
@@ -97,6 +100,10 @@ void TestServerWindow::showsTheFile()
         QCOMPARE(Child<QLineEdit>(window, "EditPwd")->text(), password);
         QCOMPARE(Child<QLineEdit>(window, "EditServer")->text(), server);
         QCOMPARE(Child<QLineEdit>(window, "EditDB")->text(), database);
+        // The captions stay; what they mean with PostgreSQL is told on hovering.
+        QCOMPARE(Child<QRadioButton>(window, "RadioButton1")->toolTip(),
+                 QStringLiteral("使用操作系统账号连接（本机PostgreSQL）"));
+        QCOMPARE(Child<QRadioButton>(window, "RadioButton2")->toolTip(), QStringLiteral("使用用户名和密码连接"));
         // Neither Enter nor Escape closes the window.
         QTest::keyClick(window, Qt::Key_Escape);
         QTest::keyClick(window, Qt::Key_Return);

@@ -1,6 +1,7 @@
 #include "testregistry.h"
 
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "customerfixture.h"
-#include "importtestutils.h"
+#include "sheetfixtures.h"
 
 #include "common/exceptions.h"
 #include "common/messages.h"

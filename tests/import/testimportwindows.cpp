@@ -5,7 +5,7 @@
 #include "data/dbaccess.h"
 #include "import/importcommand.h"
 #include "import/importmappingwindow.h"
-#include "import/sheetreader.h"
+#include "spreadsheet/sheetreader.h"
 
 #include <QApplication>
 #include <QComboBox>

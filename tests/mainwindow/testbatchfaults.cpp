@@ -1,4 +1,4 @@
-#include "alamtest.h"
+#include "alamrows.h"
 #include "customerfixture.h"
 #include "guitest.h"
 #include "workers.h"
@@ -6,7 +6,6 @@
 #include "common/exceptionhandler.h"
 #include "common/messages.h"
 #include "controls/checktreeview.h"
-#include "controls/valuelistwindow.h"
 #include "customers/customer.h"
 #include "customers/customereditor.h"
 #include "customers/fieldtitles.h"
@@ -18,6 +17,7 @@
 #include "operators/operwindow.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
+#include "valuelists/valuelistwindow.h"
 
 #include <QComboBox>
 #include <QDialog>

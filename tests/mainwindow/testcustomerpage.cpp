@@ -7,6 +7,7 @@
 #include "controls/stringgrid.h"
 #include "customers/fieldtitles.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "mainwindow/customerpage.h"
 #include "mainwindow/mainwindow.h"
 

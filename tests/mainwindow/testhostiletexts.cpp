@@ -2,13 +2,13 @@
 #include "guitest.h"
 #include "hostiletexts.h"
 #include "mainwindowtest.h"
+#include "pythonscripts.h"
 
 #include "common/exceptions.h"
 #include "common/messages.h"
 #include "controls/checktreeview.h"
 #include "controls/excelexport.h"
 #include "controls/stringgrid.h"
-#include "controls/valuelist.h"
 #include "customers/customer.h"
 #include "customers/customereditor.h"
 #include "customers/fieldtitles.h"
@@ -18,6 +18,7 @@
 #include "operators/loginoper.h"
 #include "operators/oper.h"
 #include "reminders/alam.h"
+#include "valuelists/valuelist.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -56,23 +57,12 @@ QStringList storedFields(const QString& guid)
 // The cells of the first sheet as xlrd, an independent reader, reads them.
 QVector<QStringList> readXls(const QString& fileName)
 {
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import json, sys, xlrd\n"
-                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "json.dump([[sheet.cell_value(r, c) for c in range(sheet.ncols)] "
-                                 "for r in range(sheet.nrows)], sys.stdout)\n"),
-                  fileName});
-    reader.waitForFinished(120000);
-    QVector<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
-        QStringList texts;
-        for (const QJsonValue& cell : row.toArray())
-            texts.append(cell.toString());
-        rows.append(texts);
-    }
-    return rows;
+    return JsonRows(RunPythonJson("import json, sys, xlrd\n"
+                                  "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                  "json.dump([[sheet.cell_value(r, c) for c in range(sheet.ncols)] "
+                                  "for r in range(sheet.nrows)], sys.stdout)\n",
+                                  {fileName})
+                        .array());
 }
 
 QString cutToCell(const QString& text)

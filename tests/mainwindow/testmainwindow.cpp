@@ -93,7 +93,7 @@ void TestMainWindow::frameAfterLogin()
     QStringList items;
     for (QAction* action : menu->actions())
         items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(items, (QStringList{"登录账号管理", "-", "数据维护", "-", "软件主页"}));
+    QCOMPARE(items, (QStringList{"登录账号管理", "-", "数据维护", "-", "软件主页", "-", "开机自动启动"}));
 }
 
 void TestMainWindow::clockAndHintTicker()
@@ -118,7 +118,7 @@ void TestMainWindow::keepAliveTimerOnlyForTheServer()
     timer->setInterval(1);
     QSignalSpy ticks(timer, &QTimer::timeout);
     QVERIFY(ticks.wait());
-    QCOMPARE(timer->isActive(), DbMode == 2);
+    QCOMPARE(timer->isActive(), DbMode == TDbMode::Server);
 }
 
 void TestMainWindow::escapePopsUpTheSystemMenuOnTheCustomerPage()

@@ -1,4 +1,4 @@
-#include "alamtest.h"
+#include "alamrows.h"
 #include "customerfixture.h"
 #include "guitest.h"
 #include "mainwindowtest.h"
@@ -21,16 +21,6 @@ namespace {
 const int TitleColumn = 3;
 const int StateColumn = 5;
 const QDate Today(2026, 12, 11);
-
-QList<TFormShowAlam*> openPopups()
-{
-    QList<TFormShowAlam*> popups;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* popup = qobject_cast<TFormShowAlam*>(window); popup && popup->isVisible())
-            popups.append(popup);
-    }
-    return popups;
-}
 
 } // namespace
 
@@ -70,7 +60,7 @@ void TestReminderFiring::init()
 
 void TestReminderFiring::cleanup()
 {
-    for (TFormShowAlam* popup : openPopups())
+    for (TFormShowAlam* popup : OpenPopups())
         delete popup;
     m_window.reset();
     m_fixture.reset();
@@ -86,8 +76,8 @@ void TestReminderFiring::openMainWindow(const QDateTime& now)
 TFormShowAlam* TestReminderFiring::popUpAt(const QDateTime& now)
 {
     Clock::setTestNow(now);
-    return QTest::qWaitFor([] { return !openPopups().isEmpty(); }, 5000) && openPopups().size() == 1
-        ? openPopups().first()
+    return QTest::qWaitFor([] { return !OpenPopups().isEmpty(); }, 5000) && OpenPopups().size() == 1
+        ? OpenPopups().first()
         : nullptr;
 }
 
@@ -146,7 +136,7 @@ void TestReminderFiring::choicesChangeTheRowAndTheList()
     const QString stored = QStringLiteral("select AlamDate,iHour,iMinute,bLook from Alam where ID=%1").arg(id);
     QTRY_COMPARE(CustomerFixture::rows(stored).value(0), row);
     QCOMPARE(ListColumn(list(), StateColumn), listedStates);
-    QCOMPARE(openPopups().size(), 0);
+    QCOMPARE(OpenPopups().size(), 0);
     QCOMPARE(MessageTesting::takeShown(), Shown());
 }
 

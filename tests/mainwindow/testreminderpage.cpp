@@ -1,4 +1,4 @@
-#include "alamtest.h"
+#include "alamrows.h"
 #include "customerfixture.h"
 #include "guitest.h"
 #include "mainwindowtest.h"
@@ -10,6 +10,7 @@
 #include "reminders/alam.h"
 #include "reminders/alamlist.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,6 +92,8 @@ private slots:
     void filtersRefill_data();
     void filtersRefill();
     void keyboardChoosesTheFilter();
+    void assistiveTechnologyChoosesTheFilter();
+    void scheduleColumnShowsAWholeWeek();
     void refreshShowsNewRows();
     void deleteAsksWithTheScheduleText();
     void failedDeleteKeepsTheItem();
@@ -232,6 +235,36 @@ void TestReminderPage::keyboardChoosesTheFilter()
     QCOMPARE(titles(), (QStringList{"今天九点", "今天下午", "周一周三", "四号"}));
 }
 
+// Assistive technology toggles a radio button without clicking it.
+void TestReminderPage::assistiveTechnologyChoosesTheFilter()
+{
+    openMainWindow();
+    QRadioButton* daily = nullptr;
+    for (QRadioButton* button : Child<QWidget>(m_window.get(), "rdAlam")->findChildren<QRadioButton*>()) {
+        if (button->text() == QStringLiteral("每天"))
+            daily = button;
+    }
+    QVERIFY(daily);
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(daily)->actionInterface();
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(titles(), QStringList{"每天"});
+}
+
+// The longest schedule texts are shown whole, on both engines.
+void TestReminderPage::scheduleColumnShowsAWholeWeek()
+{
+    InsertAlam({RepeatWeekly, Today, 23, 59, 1234567, QStringLiteral("整周")});
+    InsertAlam({RepeatOnce, QDate(2026, 12, 31), 23, 59, 0, QStringLiteral("年底")});
+    InsertAlam({RepeatMonthly, Today, 23, 59, 31, QStringLiteral("月底")});
+    openMainWindow();
+    QVERIFY(item("整周")->text(2).contains(QStringLiteral("1234567")));
+    // What the cells ask for, their margins included.
+    const int needed = static_cast<QAbstractItemView*>(list())->sizeHintForColumn(2);
+    QVERIFY2(list()->header()->sectionSize(2) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(list()->header()->sectionSize(2)).arg(needed)));
+}
+
 // "刷新" and F5 refill under the chosen filter.
 void TestReminderPage::refreshShowsNewRows()
 {
@@ -298,7 +331,17 @@ void TestReminderPage::failedDeleteKeepsTheItem()
 void TestReminderPage::commandsNeedASelection()
 {
     openMainWindow();
+    auto* modify = Child<QAction>(m_window.get(), "NModAlam");
+    auto* remove = Child<QAction>(m_window.get(), "NDelAlam");
+    QVERIFY(!modify->isEnabled() && !remove->isEnabled());
+    list()->setCurrentItem(item(QStringLiteral("每天")));
+    QVERIFY(modify->isEnabled() && remove->isEnabled());
+    chooseFilter(QStringLiteral("每周"));
+    QVERIFY(!modify->isEnabled() && !remove->isEnabled());
+    chooseFilter(QStringLiteral("全部提醒"));
+    list()->setCurrentItem(item(QStringLiteral("每天")));
     list()->clearSelection();
+    QVERIFY(!modify->isEnabled() && !remove->isEnabled());
     choose("NDelAlam");
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Delete);

@@ -1,6 +1,6 @@
 #include "guitest.h"
-#include "rightstestutils.h"
 #include "testdatabase.h"
+#include "treenodes.h"
 
 #include "common/messages.h"
 #include "controls/checktreeview.h"

@@ -57,7 +57,7 @@ void TestLoginWindow::adminLogsInWithEnter()
     });
     QCOMPARE(ShowLogin(), 1);
     QCOMPARE(title, QStringLiteral("系统登录"));
-    QCOMPARE(serverButtonVisible, DbMode == 2);
+    QCOMPARE(serverButtonVisible, DbMode == TDbMode::Server);
     QCOMPARE(LoginOper->OperName, QStringLiteral("Admin"));
 }
 
@@ -72,7 +72,7 @@ void TestLoginWindow::typingStartsInTheAccountBox()
         window->close();
     });
     ShowLogin();
-    const QStringList server = DbMode == 2 ? QStringList{"btnServer"} : QStringList();
+    const QStringList server = DbMode == TDbMode::Server ? QStringList{"btnServer"} : QStringList();
     QCOMPARE(tabs, (QStringList{"cbbUserID", "edtPass"} + server + QStringList{"btnOK", "btnCancel"}));
 }
 

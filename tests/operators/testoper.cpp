@@ -1,9 +1,10 @@
-#include "rightstestutils.h"
 #include "testdatabase.h"
+#include "treenodes.h"
 
 #include "common/exceptions.h"
 #include "controls/checktreeview.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "operators/loginoper.h"
 #include "operators/oper.h"
 

@@ -1,4 +1,4 @@
-#include "alamtest.h"
+#include "alamrows.h"
 #include "customerfixture.h"
 
 #include "common/clock.h"

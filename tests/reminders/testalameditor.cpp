@@ -3,12 +3,12 @@
 
 #include "common/clock.h"
 #include "common/messages.h"
-#include "controls/valuelist.h"
 #include "customers/fieldtitles.h"
 #include "data/dbaccess.h"
 #include "operators/loginoper.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
+#include "valuelists/valuelist.h"
 
 #include <QApplication>
 #include <QCheckBox>

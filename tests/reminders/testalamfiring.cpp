@@ -1,5 +1,7 @@
-#include "alamtestutils.h"
+#include "fakenotifications.h"
 #include "guitest.h"
+#include "popupevents.h"
+#include "privatesessionbus.h"
 #include "testdatabase.h"
 
 #include "common/clock.h"
@@ -10,6 +12,7 @@
 #include "reminders/alamfiring.h"
 #include "reminders/alampopup.h"
 #include "reminders/chime.h"
+#include "reminders/desktopnotifications.h"
 
 #include <QPushButton>
 #include <QSqlQuery>
@@ -29,6 +32,7 @@ private slots:
     void firesOnItsMinutes();
     void seenThenChangedFiresAgain();
     void dueTogetherStackAtOnePlace();
+    void eachPopupAlsoNotifiesTheDesktop();
     void gapPopsEachOnce();
     void serverClockBehind();
     void failingCheckShowsOneBox();
@@ -194,6 +198,33 @@ void TestAlamFiring::dueTogetherStackAtOnePlace()
     // Their choices go to the receiver.
     QTest::mouseClick(shown[0]->btnOkDel, Qt::LeftButton);
     QCOMPARE(m_events.take(), QStringList{QStringLiteral("delete %1").arg(first)});
+}
+
+// The desktop gets each reminder too, and a choice made there reaches the receiver.
+void TestAlamFiring::eachPopupAlsoNotifiesTheDesktop()
+{
+    PrivateSessionBus bus;
+    if (!bus.available())
+        QSKIP("dbus-daemon did not start");
+    FakeNotifications service;
+    QVERIFY(service.registerOn(bus.connect(QStringLiteral("service"))));
+    TDesktopNotifications notifications(bus.connect(QStringLiteral("program")));
+    TAlamFiring firing(&m_events, &notifications);
+    const int id = addAlam(1, QStringLiteral("2026-03-10 10:00"), 1, QStringLiteral("回访 <王先生>"));
+    addAlam(2, QStringLiteral("2026-03-10 10:00"), 1, QStringLiteral("晨会"));
+
+    Clock::setTestNow(Moment("2026-03-10 10:00:00"));
+    firing.Tick();
+    QTRY_COMPARE(service.received.size(), 2);
+    QCOMPARE(service.received[0].summary, QStringLiteral("回访 <王先生>"));
+    QCOMPARE(service.received[0].body, QStringLiteral("内容 回访 &lt;王先生&gt;"));
+    QCOMPARE(service.received[1].summary, QStringLiteral("晨会"));
+    const QPointer<TFormShowAlam> first = m_popups->take().value(0);
+    QVERIFY(first);
+
+    service.useAction(service.received[0].id, QStringLiteral("snooze"));
+    QTRY_VERIFY(!first || !first->isVisible());
+    QCOMPARE(m_events.take(), QStringList{QStringLiteral("snooze %1 1").arg(id)});
 }
 
 void TestAlamFiring::gapPopsEachOnce()

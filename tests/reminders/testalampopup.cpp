@@ -1,10 +1,11 @@
-#include "alamtestutils.h"
 #include "guitest.h"
+#include "popupevents.h"
 #include "testregistry.h"
 
 #include "reminders/alampopup.h"
 #include "reminders/chime.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,9 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 // The pop-up of a due reminder: what it shows, where, and what its choices post.
 class TestAlamPopup : public QObject
@@ -28,6 +32,7 @@ private slots:
     void choices_data();
     void choices();
     void leavesTheFocusWhereItWas();
+    void buttonsInScreenOrderForEveryone();
 
 private:
     TFormShowAlam* show(bool repeating);
@@ -199,6 +204,41 @@ void TestAlamPopup::leavesTheFocusWhereItWas()
     QTest::mouseClick(popup->btnOkSave, Qt::LeftButton);
     QCOMPARE(m_events.take(), QStringList{"seen 7"});
     QCOMPARE(QApplication::focusWidget(), edit);
+}
+
+// Left to right on the screen, in the keyboard's order and in the order
+// assistive technology reads them.
+void TestAlamPopup::buttonsInScreenOrderForEveryone()
+{
+    TFormShowAlam* popup = show(false);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    QList<QPushButton*> onScreen{popup->btnCon, popup->btnOkDel, popup->btnOkSave};
+    std::sort(onScreen.begin(), onScreen.end(), [](QPushButton* a, QPushButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    QStringList screen;
+    for (QPushButton* button : onScreen)
+        screen.append(button->text());
+    QCOMPARE(screen, (QStringList{"再次提醒", "看到了并删除", "看到了并保留"}));
+
+    QStringList keyboard;
+    for (QWidget* widget = popup->nextInFocusChain(); widget != popup; widget = widget->nextInFocusChain()) {
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && button->focusPolicy() & Qt::TabFocus)
+            keyboard.append(button->text());
+    }
+    QCOMPARE(keyboard, screen);
+
+    QStringList spoken;
+    const std::function<void(QAccessibleInterface*)> read = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (child->role() == QAccessible::Button)
+                spoken.append(child->text(QAccessible::Name));
+            read(child);
+        }
+    };
+    read(QAccessible::queryAccessibleInterface(popup));
+    QCOMPARE(spoken, screen);
 }
 
 KESP_TEST(TestAlamPopup)

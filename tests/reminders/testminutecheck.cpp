@@ -1,4 +1,4 @@
-#include "alamtestutils.h"
+#include "popupevents.h"
 #include "testregistry.h"
 
 #include "reminders/minutecheck.h"

@@ -10,6 +10,7 @@
 #include "customers/fieldtitles.h"
 #include "customers/usertype.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "operators/loginoper.h"
 #include "reminders/alam.h"
 

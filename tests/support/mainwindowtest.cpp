@@ -3,6 +3,7 @@
 #include "guitest.h"
 
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QComboBox>
@@ -19,9 +20,9 @@ void AddOperator(const QString& name, const QStringList& rights)
     DbExecute(batch.join(QStringLiteral("@#@")));
 }
 
-void OpenMainWindow(std::unique_ptr<TFormMain>& window, const QString& oper)
+void OpenMainWindow(std::unique_ptr<TFormMain>& window, const QString& oper, bool offerTray)
 {
-    window = std::make_unique<TFormMain>();
+    window = std::make_unique<TFormMain>(offerTray);
     OnNextModal([oper](QWidget* login) {
         Child<QComboBox>(login, "cbbUserID")->setCurrentText(oper);
         QTest::keyClick(login, Qt::Key_Return);

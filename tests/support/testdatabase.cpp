@@ -176,16 +176,18 @@ TestDatabase::TestDatabase(TestEngine engine)
         ini.WriteInteger(QStringLiteral("Config"), QStringLiteral("DB"), 2);
         ini.WriteString(QStringLiteral("Database"), QStringLiteral("Database"), m_databaseName);
         ini.UpdateFile();
-        DbMode = 2;
+        DbMode = TDbMode::Server;
     } else {
         CreateSqliteDatabase(AppPath + QStringLiteral("data.dat"));
-        DbMode = 1;
+        DbMode = TDbMode::LocalFile;
     }
     DbAccess = new TDbAccess;
-    DbAccess->Connect();
-    m_available = DbAccess->IsConnected();
-    if (!m_available)
-        m_skipReason = QStringLiteral("the test database did not open");
+    try {
+        DbAccess->Connect();
+        m_available = true;
+    } catch (const Exception& failure) {
+        m_skipReason = QStringLiteral("the test database did not open: ") + failure.Message;
+    }
 }
 
 TestDatabase::~TestDatabase()

@@ -1,5 +1,6 @@
 #include "workers.h"
 
+#include "app/singleinstance.h"
 #include "app/startup.h"
 #include "common/exceptions.h"
 #include "common/globals.h"
@@ -9,6 +10,7 @@
 #include "customers/usertype.h"
 #include "data/datamaintenancewindow.h"
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 #include "operators/loginoper.h"
 #include "operators/oper.h"
 #include "reminders/alam.h"
@@ -21,6 +23,8 @@
 
 const QString BatchesWorker = QStringLiteral("batches");
 const QString WorkstationWorker = QStringLiteral("workstation");
+const QString InstanceWorker = QStringLiteral("instance");
+const QString ProgramWorker = QStringLiteral("program");
 
 namespace {
 
@@ -135,6 +139,25 @@ int runWorkstation(const QString& name, int seconds)
     return 0;
 }
 
+int runInstance(const QString& appDir)
+{
+    TSingleInstance instance(appDir);
+    if (!instance.Claim()) {
+        say(QStringLiteral("second"));
+        return 0;
+    }
+    say(QStringLiteral("first"));
+    return QCoreApplication::exec();
+}
+
+int runProgram(const QString& appDir)
+{
+    UnitStartup(appDir);
+    const int exitCode = MainSequence();
+    UnitShutdown();
+    return exitCode;
+}
+
 } // namespace
 
 int RunWorkerIfAsked(int argc, char** argv)
@@ -142,14 +165,20 @@ int RunWorkerIfAsked(int argc, char** argv)
     if (argc < 3 || qstrcmp(argv[1], WorkerFlag) != 0)
         return -1;
     const QStringList args = QCoreApplication::arguments().mid(2);
+    if (args.value(0) == InstanceWorker)
+        return runInstance(args.value(1));
+    if (args.value(0) == ProgramWorker)
+        return runProgram(args.value(1));
     SetAppPath(args.value(1));
-    DbMode = TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1);
+    DbMode = TDbMode(TIniFile(ConfigFileName()).ReadInteger(QStringLiteral("Config"), QStringLiteral("DB"), 1));
     CreateDomainObjects();
     LoginOper->OperName = AdminName;
     DbAccess = new TDbAccess;
-    DbAccess->Connect();
-    if (!DbAccess->IsConnected())
+    try {
+        DbAccess->Connect();
+    } catch (const Exception&) {
         return 2;
+    }
     if (args.value(0) == BatchesWorker)
         return runBatches();
     if (args.value(0) == WorkstationWorker)
@@ -178,7 +207,7 @@ QString CheckBatchInvariants()
     const int stored = count(QStringLiteral("select count(*) from authority where OperName<>'Admin'"));
     if (stored != accounts * rights)
         return QStringLiteral("%1 rights stored for %2 accounts").arg(stored).arg(accounts);
-    if (DbMode == 1) {
+    if (DbMode == TDbMode::LocalFile) {
         DbAccess->OpenQuery(QStringLiteral("pragma integrity_check"));
         const QString integrity = DbAccess->QueryData.Fields(0).AsString();
         if (integrity != QLatin1String("ok"))

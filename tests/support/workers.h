@@ -29,6 +29,15 @@ extern const QString BatchesWorker;
 // then "ops N". A failed command prints "error MESSAGE" and ends with 1.
 extern const QString WorkstationWorker;
 
+// Instance DIR: claims the application directory as the program does at
+// start. Prints "first" and runs until killed, or "second" when another
+// program holds the directory, and then ends with 0.
+extern const QString InstanceWorker;
+
+// Program DIR: runs the program on DIR as its entry point does (start-up, the
+// main sequence, shutdown) and ends with its exit code.
+extern const QString ProgramWorker;
+
 // Whether the database holds only states between whole batches of the
 // batches worker; otherwise what is wrong.
 QString CheckBatchInvariants();

@@ -8,6 +8,7 @@
 
 class QDialog;
 class QTreeWidget;
+class TFormShowAlam;
 
 // One reminder as a test stores it, straight into Alam.
 struct AlamRow
@@ -33,3 +34,6 @@ QStringList ListColumn(const QTreeWidget* view, int column);
 // In the reminder editor: chooses the repeat kind by its caption and types
 // the time and the title.
 void FillAlamEditor(QDialog* editor, const QString& repeat, int hour, int minute, const QString& title);
+
+// The reminder pop-ups on screen.
+QList<TFormShowAlam*> OpenPopups();

@@ -1,8 +1,9 @@
-#include "importtestutils.h"
+#include "sheetfixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
+
+#include "pythonscripts.h"
 
 namespace {
 
@@ -12,18 +13,6 @@ QString rowsJson(const QVector<QStringList>& rows)
     for (const QStringList& row : rows)
         array.append(QJsonArray::fromStringList(row));
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-QByteArray runPython(const char* script, const QStringList& arguments, bool* ok)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
-    python.waitForFinished(120000);
-    *ok = python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
-    if (!*ok)
-        qWarning("python3 failed: %s", python.readAllStandardError().constData());
-    return python.readAllStandardOutput();
 }
 
 const char* const CsvScript = R"(
@@ -51,7 +40,7 @@ json.dump([[c.value or "" for c in row] for row in sheet.iter_rows()], sys.stdou
 bool RunPython(const char* script, const QStringList& arguments)
 {
     bool ok = false;
-    runPython(script, arguments, &ok);
+    RunPythonScript(script, arguments, &ok);
     return ok;
 }
 
@@ -68,13 +57,5 @@ bool WriteXlsxTexts(const QString& fileName, const QVector<QStringList>& rows)
 
 QVector<QStringList> ReadXlsxTexts(const QString& fileName)
 {
-    bool ok = false;
-    QVector<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(runPython(ReadXlsxScript, {fileName}, &ok)).array()) {
-        QStringList texts;
-        for (const QJsonValue& cell : row.toArray())
-            texts.append(cell.toString());
-        rows.append(texts);
-    }
-    return rows;
+    return JsonRows(RunPythonJson(ReadXlsxScript, {fileName}).array());
 }

@@ -1,4 +1,4 @@
-#include "alamtestutils.h"
+#include "popupevents.h"
 
 #include "reminders/alamevents.h"
 #include "reminders/alampopup.h"

@@ -13,6 +13,7 @@
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,15 +44,23 @@ private:
     GsfInput* m_input;
 };
 
-// Built-in number formats that show dates and times (ECMA-376 18.8.30 and the East Asian ones).
-bool isBuiltinDate(int id)
+// Built-in number formats by their ids (ECMA-376 18.8.30 and the East Asian ones).
+struct TFormatIds
 {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
+    int first;
+    int last;
+};
+constexpr TFormatIds BuiltinDateFormats[] = {{14, 22}, {27, 36}, {45, 47}, {50, 58}};
+constexpr TFormatIds BuiltinTimeOnlyFormats[] = {{18, 21}, {45, 47}};
+constexpr int BuiltinDateTimeFormat = 22; // m/d/yy h:mm
+constexpr int SecondsPerDay = 24 * 60 * 60;
+constexpr int LastColumn = 16383; // XFD, the widest sheet a workbook holds
 
-bool isBuiltinTimeOnly(int id)
+template <size_t N>
+bool isAmong(int id, const TFormatIds (&ranges)[N])
 {
-    return (id >= 18 && id <= 21) || (id >= 45 && id <= 47);
+    return std::any_of(ranges, ranges + N,
+                       [id](const TFormatIds& range) { return id >= range.first && id <= range.last; });
 }
 
 // What a custom format code shows, once quoted texts, [colours] and escaped characters are left out.
@@ -68,7 +77,7 @@ int columnOfReference(QStringView reference)
     for (const QChar c : reference) {
         if (!c.isLetter())
             break;
-        column = column * 26 + (c.toUpper().unicode() - 'A' + 1);
+        column = column * ('Z' - 'A' + 1) + (c.toUpper().unicode() - 'A' + 1);
     }
     return column - 1;
 }
@@ -76,7 +85,7 @@ int columnOfReference(QStringView reference)
 QString serialDateText(double serial, bool date1904, bool withDate, bool withTime)
 {
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    const qint64 seconds = std::llround(serial * 86400.0);
+    const qint64 seconds = std::llround(serial * SecondsPerDay);
     const QDateTime moment = QDateTime(epoch, QTime(0, 0)).addSecs(seconds);
     QStringList parts;
     if (withDate)
@@ -240,8 +249,11 @@ void TXlsxReader::readStyles()
         } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
             const int id = attributes.value(QLatin1String("numFmtId")).toInt();
             NumberKind kind = customKinds.value(id, NumberKind::Number);
-            if (isBuiltinDate(id))
-                kind = isBuiltinTimeOnly(id) ? NumberKind::Time : id == 22 ? NumberKind::DateTime : NumberKind::Date;
+            if (isAmong(id, BuiltinDateFormats)) {
+                kind = isAmong(id, BuiltinTimeOnlyFormats) ? NumberKind::Time
+                    : id == BuiltinDateTimeFormat          ? NumberKind::DateTime
+                                                           : NumberKind::Date;
+            }
             m_styleKinds.append(kind);
         }
     }
@@ -265,7 +277,7 @@ bool TXlsxReader::ReadRow(QStringList& cells)
             const QStringView reference = attributes.value(QLatin1String("r"));
             const int column = reference.isEmpty() ? int(cells.size()) : columnOfReference(reference);
             const QString text = readCell(attributes);
-            if (column < 0 || column > 16383)
+            if (column < 0 || column > LastColumn)
                 damaged();
             while (cells.size() < column)
                 cells.append(QString());

@@ -1,10 +1,13 @@
-#include "alamtest.h"
+#include "alamrows.h"
 
 #include "customerfixture.h"
 #include "guitest.h"
 
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
+#include "reminders/alampopup.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -40,4 +43,14 @@ void FillAlamEditor(QDialog* editor, const QString& repeat, int hour, int minute
     ReplaceText(Child<QLineEdit>(editor, "edtHour"), QString::number(hour));
     ReplaceText(Child<QLineEdit>(editor, "edtMinute"), QString::number(minute));
     ReplaceText(Child<QComboBox>(editor, "cbbTitle")->lineEdit(), title);
+}
+
+QList<TFormShowAlam*> OpenPopups()
+{
+    QList<TFormShowAlam*> popups;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* popup = qobject_cast<TFormShowAlam*>(window); popup && popup->isVisible())
+            popups.append(popup);
+    }
+    return popups;
 }

@@ -1,9 +1,9 @@
-#include "importtestutils.h"
+#include "sheetfixtures.h"
 #include "testregistry.h"
 
 #include "common/exceptions.h"
-#include "import/csvreader.h"
-#include "import/sheetfile.h"
+#include "spreadsheet/csvreader.h"
+#include "spreadsheet/sheetfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "xlsxfile.h"
+#include "xlsxwriter.h"
 
 #include "common/exceptions.h"
 
@@ -49,10 +49,10 @@ public:
             lxw_workbook_free(m_book);
     }
 
-    void setColumn(int column, int pixels)
+    void setColumn(int column, double width)
     {
-        check(worksheet_set_column_pixels(m_sheet, lxw_col_t(column), lxw_col_t(column),
-                                          pixels > 0 ? pixels : LXW_DEF_COL_WIDTH_PIXELS, m_text));
+        check(worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), width > 0 ? width : LXW_DEF_COL_WIDTH,
+                                   m_text));
     }
     void freezeHeader() { worksheet_freeze_panes(m_sheet, 1, 0); }
     void write(int row, int column, const QString& text)
@@ -85,30 +85,16 @@ private:
 
 } // namespace
 
-void CutCells::add(int row, int column)
+CutCells WriteXlsxFile(const QString& fileName, const TSheetContent& sheet)
 {
-    if (count++ < Named)
-        named.append(QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
-}
-
-bool CutToCell(QString& text)
-{
-    if (text.size() <= XlsxCellTextLimit)
-        return false;
-    const bool splitsPair = text.at(XlsxCellTextLimit - 1).isHighSurrogate();
-    text.truncate(splitsPair ? XlsxCellTextLimit - 1 : XlsxCellTextLimit);
-    return true;
-}
-
-CutCells WriteXlsxFile(const QString& fileName, const QString& sheetName, int rowCount,
-                       const std::function<QStringList(int row)>& rowTexts, const QVector<int>& columnPixels)
-{
+    const int rowCount = sheet.rowCount;
+    const QVector<double>& columnWidths = sheet.columnWidths;
     if (rowCount > MaxRows)
         throw Exception(QStringLiteral("无法导出：共 %1 行，超过了 Excel 工作簿（.xlsx）最多 %2 行的限制")
                             .arg(QString::number(rowCount), QString::number(MaxRows)));
-    if (columnPixels.size() > MaxColumns)
+    if (columnWidths.size() > MaxColumns)
         throw Exception(QStringLiteral("无法导出：共 %1 列，超过了 Excel 工作簿（.xlsx）最多 %2 列的限制")
-                            .arg(QString::number(columnPixels.size()), QString::number(MaxColumns)));
+                            .arg(QString::number(columnWidths.size()), QString::number(MaxColumns)));
 
     // The workbook is made in a folder of its own beside the target and then
     // renamed over it, so a failure leaves no partial file.
@@ -120,12 +106,12 @@ CutCells WriteXlsxFile(const QString& fileName, const QString& sheetName, int ro
 
     CutCells cut;
     {
-        Workbook book(partialName, fileName, sheetName);
-        for (int c = 0; c < columnPixels.size(); ++c)
-            book.setColumn(c, columnPixels[c]);
+        Workbook book(partialName, fileName, sheet.name);
+        for (int c = 0; c < columnWidths.size(); ++c)
+            book.setColumn(c, columnWidths[c]);
         book.freezeHeader();
         for (int r = 0; r < rowCount; ++r) {
-            const QStringList texts = rowTexts(r);
+            const QStringList texts = sheet.rowTexts(r);
             for (int c = 0; c < texts.size(); ++c) {
                 const QString& text = texts[c];
                 if (text.isEmpty())

@@ -1,6 +1,7 @@
 #include "valuelist.h"
 
 #include "data/dbaccess.h"
+#include "data/sqltext.h"
 
 void LoadValueList(const QString& key, QStringList& values)
 {

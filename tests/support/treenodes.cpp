@@ -1,4 +1,4 @@
-#include "rightstestutils.h"
+#include "treenodes.h"
 
 #include <QTreeWidget>
 

@@ -43,7 +43,6 @@ enum RecordId : quint16 {
 // Limits of the file format.
 constexpr int MaxRows = 65536;
 constexpr int MaxColumns = 256;
-constexpr int MaxTextLength = 65535;
 constexpr int MaxSheetNameLength = 31;
 constexpr int MaxRecordData = 8224;
 constexpr int MaxColumnWidth = 255;
@@ -138,7 +137,7 @@ struct SharedStrings
     int usedColumns = 0;
 };
 
-void checkLimits(const QString& sheetName, const QVector<QStringList>& rows, const QVector<int>& columnWidths)
+void checkLimits(const QString& sheetName, const QVector<QStringList>& rows, const QVector<double>& columnWidths)
 {
     const bool validName = !sheetName.isEmpty() && sheetName.size() <= MaxSheetNameLength
         && std::none_of(sheetName.begin(), sheetName.end(),
@@ -173,12 +172,6 @@ SharedStrings collectStrings(const QVector<QStringList>& rows)
             const QString& text = row[c];
             if (text.isEmpty())
                 continue;
-            if (text.size() > MaxTextLength)
-                throw Exception(
-                    QStringLiteral("无法导出：第 %1 行第 %2 列的文字有 %3 个字符，超过了 Excel 97-2003 文件（.xls）"
-                                   "每个单元格最多 %4 个字符的限制")
-                        .arg(QString::number(r + 1), QString::number(c + 1), QString::number(text.size()),
-                             QString::number(MaxTextLength)));
             quint32& number = numberOf[text];
             if (number == 0) {
                 strings.texts.append(text);
@@ -395,10 +388,10 @@ void addColumnRange(RecordBuffer& out, int first, int last, quint16 width, bool 
 
 // Every column, also beyond the data, carries the text format, so that what is
 // typed later into an empty cell stays text as well.
-void addColumns(RecordBuffer& out, const QVector<int>& columnWidths)
+void addColumns(RecordBuffer& out, const QVector<double>& columnWidths)
 {
     for (int c = 0; c < columnWidths.size(); ++c) {
-        const int width = std::min(columnWidths[c], MaxColumnWidth);
+        const double width = std::min(columnWidths[c], double(MaxColumnWidth));
         if (width > 0)
             addColumnRange(out, c, c, quint16(width * 256), true);
         else
@@ -501,7 +494,7 @@ private:
 
 // The sheet's records go to the stream in chunks as they are made, so the
 // cells are never held in memory twice.
-void writeSheet(WorkbookStream& stream, const QVector<QStringList>& rows, const QVector<int>& columnWidths,
+void writeSheet(WorkbookStream& stream, const QVector<QStringList>& rows, const QVector<double>& columnWidths,
                 const SharedStrings& strings)
 {
     RecordBuffer out;
@@ -533,9 +526,22 @@ void writeSheet(WorkbookStream& stream, const QVector<QStringList>& rows, const 
 
 } // namespace
 
-void WriteXlsFile(const QString& fileName, const QString& sheetName, const QVector<QStringList>& rows,
-                  const QVector<int>& columnWidths)
+CutCells WriteXlsFile(const QString& fileName, const TSheetContent& sheet)
 {
+    // The .xls sheet is built whole: its shared strings come before the cells.
+    const QString& sheetName = sheet.name;
+    const QVector<double>& columnWidths = sheet.columnWidths;
+    QVector<QStringList> rows;
+    rows.reserve(sheet.rowCount);
+    CutCells cut;
+    for (int row = 0; row < sheet.rowCount; ++row) {
+        QStringList texts = sheet.rowTexts(row);
+        for (int column = 0; column < texts.size(); ++column) {
+            if (CutToCell(texts[column]))
+                cut.add(row, column);
+        }
+        rows.append(std::move(texts));
+    }
     checkLimits(sheetName, rows, columnWidths);
     const SharedStrings strings = collectStrings(rows);
     const QByteArray globals = workbookGlobals(sheetName, strings);
@@ -553,4 +559,5 @@ void WriteXlsFile(const QString& fileName, const QString& sheetName, const QVect
     }
     if (!file.commit())
         throw Exception(QStringLiteral("写入文件 %1 时出错：%2").arg(fileName, file.errorString()));
+    return cut;
 }

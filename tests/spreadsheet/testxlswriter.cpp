@@ -1,7 +1,8 @@
+#include "pythonscripts.h"
 #include "testregistry.h"
 
 #include "common/exceptions.h"
-#include "controls/xlswriter.h"
+#include "spreadsheet/xlswriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,9 +101,14 @@ QVector<QStringList> largeSheet()
     // pair, the longest text a cell holds, and plain two-byte characters.
     rows[100][2] = QString::fromUtf8("😀").repeated(5000);
     rows[101][2] = QStringLiteral("中") + QString::fromUtf8("😀").repeated(5000);
-    rows[102][2] = QString(65535, QLatin1Char('a'));
+    rows[102][2] = QString(XlsxCellTextLimit, QLatin1Char('a'));
     rows[103][2] = QString(20000, QChar(0x957F));
     return rows;
+}
+
+TSheetContent sheetOf(const QString& name, const QVector<QStringList>& rows, const QVector<double>& columnWidths)
+{
+    return {name, int(rows.size()), [rows](int row) { return rows.at(row); }, columnWidths};
 }
 
 // Lets the process write files only up to a size, like a full disk would.
@@ -140,6 +146,7 @@ private slots:
     void setsColumnWidths();
     void splitsLongStringTableIntoContinueRecords();
     void replacesExistingFile();
+    void cutsTextsOverTheCellLimit();
     void refusesWhatTheFormatCannotHold_data();
     void refusesWhatTheFormatCannotHold();
     void keepsOldFileWhenWritingFails();
@@ -180,14 +187,9 @@ void TestXlsWriter::checkOnlyOldFileLeft()
 
 void TestXlsWriter::readBack(const QString& fileName, QJsonObject& book)
 {
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(ReaderScript), fileName});
-    QVERIFY2(reader.waitForFinished(120000), qPrintable(reader.errorString()));
-    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
-             reader.readAllStandardError().constData());
-    QJsonParseError error;
-    book = QJsonDocument::fromJson(reader.readAllStandardOutput(), &error).object();
-    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    bool ok = false;
+    book = RunPythonJson(ReaderScript, {fileName}, &ok).object();
+    QVERIFY(ok);
 }
 
 // Reads the file back and checks what every written file must hold: exactly
@@ -264,7 +266,7 @@ void TestXlsWriter::writesTextCells()
     QFETCH(QVector<QStringList>, rows);
 
     const QString fileName = path(QStringLiteral("客户.xls"));
-    WriteXlsFile(fileName, sheetName, rows, {});
+    WriteXlsFile(fileName, sheetOf(sheetName, rows, {}));
     QJsonObject book;
     checkSheet(fileName, sheetName, rows, book);
 }
@@ -272,7 +274,7 @@ void TestXlsWriter::writesTextCells()
 void TestXlsWriter::setsColumnWidths()
 {
     const QString fileName = path(QStringLiteral("widths.xls"));
-    WriteXlsFile(fileName, QStringLiteral("Sheet1"), {repeated(QStringLiteral("x"), 5)}, {12, 0, 300, -1});
+    WriteXlsFile(fileName, sheetOf(QStringLiteral("Sheet1"), {repeated(QStringLiteral("x"), 5)}, {12, 0, 300, -1}));
 
     QJsonObject book;
     readBack(fileName, book);
@@ -292,7 +294,7 @@ void TestXlsWriter::splitsLongStringTableIntoContinueRecords()
 {
     const QVector<QStringList> rows = largeSheet();
     const QString fileName = path(QStringLiteral("large.xls"));
-    WriteXlsFile(fileName, QStringLiteral("客户列表"), rows, {10, 20, 10});
+    WriteXlsFile(fileName, sheetOf(QStringLiteral("客户列表"), rows, {10, 20, 10}));
 
     QJsonObject book;
     checkSheet(fileName, QStringLiteral("客户列表"), rows, book);
@@ -308,14 +310,33 @@ void TestXlsWriter::splitsLongStringTableIntoContinueRecords()
 void TestXlsWriter::replacesExistingFile()
 {
     const QString fileName = path(QStringLiteral("out.xls"));
-    WriteXlsFile(fileName, QStringLiteral("Sheet1"),
-                 {{QStringLiteral("旧"), QStringLiteral("old")}, {QStringLiteral("1")}}, {});
+    WriteXlsFile(
+        fileName,
+        sheetOf(QStringLiteral("Sheet1"), {{QStringLiteral("旧"), QStringLiteral("old")}, {QStringLiteral("1")}}, {}));
     const QVector<QStringList> rows{{QStringLiteral("新")}};
-    WriteXlsFile(fileName, QStringLiteral("新表"), rows, {});
+    WriteXlsFile(fileName, sheetOf(QStringLiteral("新表"), rows, {}));
 
     QJsonObject book;
     checkSheet(fileName, QStringLiteral("新表"), rows, book);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xls")});
+}
+
+void TestXlsWriter::cutsTextsOverTheCellLimit()
+{
+    const QString fileName = path(QStringLiteral("long.xls"));
+    const QString emojiAtTheLimit = QString(XlsxCellTextLimit - 1, QLatin1Char('a')) + QString::fromUtf8("😀");
+    const CutCells cut = WriteXlsFile(
+        fileName,
+        sheetOf(QStringLiteral("Sheet1"),
+                {{QStringLiteral("x")}, {QStringLiteral("x"), QString(40000, QLatin1Char('b')), emojiAtTheLimit}}, {}));
+    QCOMPARE(cut.count, 2);
+    QCOMPARE(cut.named, (QStringList{QStringLiteral("第 2 行第 2 列"), QStringLiteral("第 2 行第 3 列")}));
+    QJsonObject book;
+    checkSheet(fileName, QStringLiteral("Sheet1"),
+               {{QStringLiteral("x")},
+                {QStringLiteral("x"), QString(XlsxCellTextLimit, QLatin1Char('b')),
+                 QString(XlsxCellTextLimit - 1, QLatin1Char('a'))}},
+               book);
 }
 
 void TestXlsWriter::refusesWhatTheFormatCannotHold_data()
@@ -324,25 +345,21 @@ void TestXlsWriter::refusesWhatTheFormatCannotHold_data()
     // clang-format off
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QVector<QStringList>>("rows");
-    QTest::addColumn<QVector<int>>("columnWidths");
+    QTest::addColumn<QVector<double>>("columnWidths");
     QTest::addColumn<QString>("reason");
 
     const QVector<QStringList> oneCell{{QStringLiteral("x")}};
     QTest::newRow("65537 rows") << QStringLiteral("Sheet1") << QVector<QStringList>(65537, oneCell.first())
-                                << QVector<int>() << QStringLiteral("65536 行");
+                                << QVector<double>() << QStringLiteral("65536 行");
     QTest::newRow("257 columns") << QStringLiteral("Sheet1") << QVector<QStringList>{repeated(QStringLiteral("x"), 257)}
-                                 << QVector<int>() << QStringLiteral("256 列");
-    QTest::newRow("257 column widths") << QStringLiteral("Sheet1") << oneCell << QVector<int>(257, 10)
+                                 << QVector<double>() << QStringLiteral("256 列");
+    QTest::newRow("257 column widths") << QStringLiteral("Sheet1") << oneCell << QVector<double>(257, 10)
                                        << QStringLiteral("256 列");
-    QTest::newRow("text of 65536 characters")
-        << QStringLiteral("Sheet1")
-        << QVector<QStringList>{{QStringLiteral("x")}, {QStringLiteral("x"), QStringLiteral("x"), QString(65536, QLatin1Char('a'))}}
-        << QVector<int>() << QStringLiteral("第 2 行第 3 列");
-    QTest::newRow("sheet name with a slash") << QStringLiteral("a/b") << oneCell << QVector<int>()
+    QTest::newRow("sheet name with a slash") << QStringLiteral("a/b") << oneCell << QVector<double>()
                                              << QStringLiteral("“a/b”");
-    QTest::newRow("sheet name of 32 characters") << QString(32, QLatin1Char('s')) << oneCell << QVector<int>()
+    QTest::newRow("sheet name of 32 characters") << QString(32, QLatin1Char('s')) << oneCell << QVector<double>()
                                                  << QStringLiteral("工作表名称");
-    QTest::newRow("empty sheet name") << QString() << oneCell << QVector<int>() << QStringLiteral("工作表名称");
+    QTest::newRow("empty sheet name") << QString() << oneCell << QVector<double>() << QStringLiteral("工作表名称");
     // clang-format on
 }
 
@@ -350,12 +367,12 @@ void TestXlsWriter::refusesWhatTheFormatCannotHold()
 {
     QFETCH(QString, sheetName);
     QFETCH(QVector<QStringList>, rows);
-    QFETCH(QVector<int>, columnWidths);
+    QFETCH(QVector<double>, columnWidths);
     QFETCH(QString, reason);
 
     const QString fileName = createOldFile();
     try {
-        WriteXlsFile(fileName, sheetName, rows, columnWidths);
+        WriteXlsFile(fileName, sheetOf(sheetName, rows, columnWidths));
         QFAIL("no exception");
     } catch (const Exception& e) {
         QVERIFY2(e.Message.contains(reason), qPrintable(e.Message));
@@ -369,7 +386,7 @@ void TestXlsWriter::keepsOldFileWhenWritingFails()
     const QVector<QStringList> rows(5000, {QStringLiteral("客户名称"), QStringLiteral("13800138000")});
     try {
         FileSizeLimit fullDisk(64 * 1024);
-        WriteXlsFile(fileName, QStringLiteral("Sheet1"), rows, {});
+        WriteXlsFile(fileName, sheetOf(QStringLiteral("Sheet1"), rows, {}));
         QFAIL("no exception");
     } catch (const Exception& e) {
         QVERIFY2(e.Message.contains(fileName), qPrintable(e.Message));
@@ -381,7 +398,7 @@ void TestXlsWriter::failsForMissingDirectory()
 {
     const QString fileName = path(QStringLiteral("missing/out.xls"));
     try {
-        WriteXlsFile(fileName, QStringLiteral("Sheet1"), {{QStringLiteral("x")}}, {});
+        WriteXlsFile(fileName, sheetOf(QStringLiteral("Sheet1"), {{QStringLiteral("x")}}, {}));
         QFAIL("no exception");
     } catch (const Exception& e) {
         QVERIFY2(e.Message.contains(fileName), qPrintable(e.Message));
