@@ -169,10 +169,12 @@ void TestAlamEditor::init()
 {
     MessageTesting::takeShown();
     fixture = std::make_unique<CustomerFixture>();
+    // A skipped test runs no cleanup(): skip before Alam is taken over, so
+    // the next fixture frees only what it made.
+    REQUIRE_DATABASE(fixture->db);
     alam = std::make_unique<TAlam>();
     Alam = alam.get();
     Clock::setTestNow(Now);
-    REQUIRE_DATABASE(fixture->db);
 }
 
 void TestAlamEditor::cleanup()
