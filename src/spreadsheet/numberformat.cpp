@@ -16,6 +16,7 @@ constexpr int SecondsPerDay = 24 * 60 * 60;
 constexpr int SignificantDigits = 15; // what a spreadsheet keeps of a number and rounds its display from
 constexpr int MaxSecondDecimals = 3;
 constexpr int MaxSections = 4;
+constexpr int TypicalLength = 32;    // room reserved for a cell's text, so that it grows without copies
 constexpr int LastDay1900 = 2958465; // 9999-12-31
 constexpr int LastDay1904 = 2957003;
 constexpr int FictitiousLeapDay = 60; // 1900-02-29, which the 1900 date system counts though it never was
@@ -487,12 +488,19 @@ int floorDivide(int value, int divisor)
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
+// A non-negative number with leading zeros up to `width` digits.
 void appendPadded(QString& out, qint64 number, int width)
 {
-    const QString digits = QString::number(number);
-    for (qsizetype i = digits.size(); i < width; ++i)
+    char16_t reversed[20];
+    int length = 0;
+    do {
+        reversed[length++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    for (int i = length; i < width; ++i)
         out += u'0';
-    out += digits;
+    while (length > 0)
+        out += QChar(reversed[--length]);
 }
 
 void formatNumber(const TSection& section, double magnitude, QString& out)
@@ -911,6 +919,7 @@ QString TNumberFormat::Format(double value, bool date1904) const
     if (section.empty || section.text)
         return GeneralNumberText(value);
     QString out;
+    out.reserve(TypicalLength);
     if (section.dateTime) {
         if (!formatDateTime(section, value, date1904, m_data->chinese, out))
             return GeneralNumberText(value);

@@ -117,6 +117,8 @@ private slots:
             {"chinese weekday",         "[$-804]dddd",        January31st2024, "星期三"},
             {"chinese month",           "[$-804]mmmm",        January31st2024, "一月"},
             {"aaaa weekday",            "yyyy年m月d日 aaaa",  January31st2024, "2024年1月31日 星期三"},
+            {"chinese am/pm",           "[$-804]AM/PM h:mm",  0.75,            "下午 6:00"},
+            {"text section after date", "yyyy/m/d;@",         January31st2024, "2024/1/31"},
             {"date and time",           "yyyy/m/d h:mm:ss",   LeapDay2024At083005, "2024/2/29 8:30:05"},
             {"minutes after hours",     "hh:mm",              LeapDay2024At083005, "08:30"},
             {"minutes before seconds",  "mm:ss",              LeapDay2024At083005, "30:05"},
