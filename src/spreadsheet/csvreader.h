@@ -8,7 +8,7 @@
 // A CSV file as RFC 4180 writes it: fields in double quotes may hold the
 // delimiter, line breaks and doubled quotes. The encoding (UTF-8 with or
 // without BOM, or GB18030) is told by the bytes, the delimiter (comma,
-// semicolon or tab) by the first lines.
+// semicolon or tab) by the first lines, unless a first line "sep=;" names it.
 class TCsvReader : public TSheetReader
 {
 public:
@@ -26,6 +26,7 @@ private:
     QChar take();
     QChar peek();
     bool fill();
+    bool takeSeparatorLine();
 
     QFile m_file;
     QString m_encoding;

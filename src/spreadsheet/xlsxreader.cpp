@@ -1,353 +1,326 @@
 #include "xlsxreader.h"
 
 #include "common/exceptions.h"
+#include "xlsxescapes.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QHash>
-#include <QIODevice>
+#include <QDate>
 #include <QRegularExpression>
-
-#include <gsf/gsf-infile-zip.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
+#include <QTime>
 
 #include <algorithm>
-#include <cmath>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
-// A zip entry as a sequential device, so QXmlStreamReader inflates it as it reads.
-class TZipEntryDevice : public QIODevice
-{
-public:
-    explicit TZipEntryDevice(GsfInput* input)
-        : m_input(input)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    ~TZipEntryDevice() override { g_object_unref(m_input); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 size = qMin<qint64>(maxSize, gsf_input_remaining(m_input));
-        if (size <= 0)
-            return gsf_input_eof(m_input) ? -1 : 0;
-        return gsf_input_read(m_input, size, reinterpret_cast<guint8*>(data)) ? size : -1;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    GsfInput* m_input;
-};
-
-// Built-in number formats by their ids (ECMA-376 18.8.30 and the East Asian ones).
-struct TFormatIds
-{
-    int first;
-    int last;
-};
-constexpr TFormatIds BuiltinDateFormats[] = {{14, 22}, {27, 36}, {45, 47}, {50, 58}};
-constexpr TFormatIds BuiltinTimeOnlyFormats[] = {{18, 21}, {45, 47}};
-constexpr int BuiltinDateTimeFormat = 22; // m/d/yy h:mm
-constexpr int SecondsPerDay = 24 * 60 * 60;
 constexpr int LastColumn = 16383; // XFD, the widest sheet a workbook holds
-
-template <size_t N>
-bool isAmong(int id, const TFormatIds (&ranges)[N])
-{
-    return std::any_of(ranges, ranges + N,
-                       [id](const TFormatIds& range) { return id >= range.first && id <= range.last; });
-}
-
-// What a custom format code shows, once quoted texts, [colours] and escaped characters are left out.
-QString formatLetters(const QString& code)
-{
-    static const QRegularExpression literal(QStringLiteral(R"("[^"]*"|\[[^\]]*\]|\\.)"));
-    return QString(code).remove(literal).toLower();
-}
-
-// Column A is 0, Z 25, AA 26: the letters of a cell reference such as "AB12".
-int columnOfReference(QStringView reference)
-{
-    int column = 0;
-    for (const QChar c : reference) {
-        if (!c.isLetter())
-            break;
-        column = column * ('Z' - 'A' + 1) + (c.toUpper().unicode() - 'A' + 1);
-    }
-    return column - 1;
-}
-
-QString serialDateText(double serial, bool date1904, bool withDate, bool withTime)
-{
-    const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    const qint64 seconds = std::llround(serial * SecondsPerDay);
-    const QDateTime moment = QDateTime(epoch, QTime(0, 0)).addSecs(seconds);
-    QStringList parts;
-    if (withDate)
-        parts.append(moment.date().toString(QStringLiteral("yyyy-MM-dd")));
-    if (withTime)
-        parts.append(moment.time().toString(QStringLiteral("HH:mm:ss")));
-    return parts.join(QLatin1Char(' '));
-}
+constexpr int LastRow = 1048576;
+constexpr int Letters = 'Z' - 'A' + 1;
+constexpr int SecondsPerDay = 24 * 60 * 60;
+const QString TrueText = QStringLiteral("TRUE");
+const QString FalseText = QStringLiteral("FALSE");
 
 [[noreturn]] void damaged()
 {
     throw Exception(DamagedWorkbookMessage);
 }
 
-// Package paths in relationships are relative to xl/ unless they start at the root.
-QString packagePath(const QString& target)
+bool isNamed(const char* name, const char* wanted)
 {
-    return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+    return std::strcmp(name, wanted) == 0;
 }
+
+// Whether an attribute name is the one letter given.
+bool isLetter(const char* name, char letter)
+{
+    return name[0] == letter && name[1] == '\0';
+}
+
+// Column A is 0, Z 25, AA 26: the letters of a cell reference such as "AB12".
+int columnOfReference(const char* reference)
+{
+    int column = 0;
+    for (; column <= LastColumn + 1; ++reference) {
+        const char c = *reference;
+        if (c >= 'A' && c <= 'Z')
+            column = column * Letters + (c - 'A' + 1);
+        else if (c >= 'a' && c <= 'z')
+            column = column * Letters + (c - 'a' + 1);
+        else
+            break;
+    }
+    if (column == 0 || column > LastColumn + 1)
+        damaged();
+    return column - 1;
+}
+
+int numberOf(const char* text, std::size_t length)
+{
+    int number = 0;
+    const std::from_chars_result result = std::from_chars(text, text + length, number);
+    if (result.ec != std::errc() || result.ptr != text + length)
+        return -1;
+    return number;
+}
+
+int numberOf(const char* text)
+{
+    return numberOf(text, std::strlen(text));
+}
+
+// Reads the first sheet's relationship id and the date system.
+class TWorkbookHandler : public TXmlHandler
+{
+public:
+    void StartElement(const char* name, const char** attributes) override
+    {
+        if (isNamed(name, "workbookPr")) {
+            const char* date1904 = AttributeValue(attributes, "date1904");
+            this->date1904 = date1904 && (isNamed(date1904, "1") || isNamed(date1904, "true"));
+        } else if (isNamed(name, "sheet") && firstSheetId.isEmpty()) {
+            firstSheetId = QString::fromUtf8(AttributeValue(attributes, "id"));
+        }
+    }
+    void EndElement(const char*) override { }
+
+    bool date1904 = false;
+    QString firstSheetId;
+};
 
 } // namespace
 
 TXlsxReader::TXlsxReader(const QString& fileName)
+    : m_package(fileName)
 {
-    static const bool gsfReady = (gsf_init(), true);
-    Q_UNUSED(gsfReady);
-    GsfInput* file = gsf_input_stdio_new(QFile::encodeName(fileName).constData(), nullptr);
-    if (!file)
+    const QString workbookPath = TargetOfType(m_package.Relationships(QString()), QStringLiteral("officeDocument"));
+    const QString sheetId = readWorkbook(workbookPath);
+    const QVector<TRelationship> parts = m_package.Relationships(workbookPath);
+    if (const auto sharedStrings = m_package.OpenPart(TargetOfType(parts, QStringLiteral("sharedStrings"))))
+        m_sharedStrings.Read(*sharedStrings);
+    if (const auto styles = m_package.OpenPart(TargetOfType(parts, QStringLiteral("styles"))))
+        m_styles.Read(*styles);
+    const auto sheet = std::find_if(parts.cbegin(), parts.cend(),
+                                    [&sheetId](const TRelationship& part) { return part.id == sheetId; });
+    if (sheet == parts.cend())
         damaged();
-    m_zip = gsf_infile_zip_new(file, nullptr);
-    g_object_unref(file);
-    if (!m_zip)
+    m_sheetPart = m_package.OpenPart(sheet->target);
+    if (!m_sheetPart)
         damaged();
-    const QString sheetPath = firstSheetPath();
-    readSharedStrings();
-    readStyles();
-    m_sheet = openEntry(sheetPath);
-    if (!m_sheet)
-        damaged();
-    // The sheet's names carry no prefixes: resolving namespaces would only cost time.
-    m_xml.setNamespaceProcessing(false);
-    m_xml.setDevice(m_sheet.get());
+    TXmlHandler& sheetHandler = *this;
+    m_sheet = std::make_unique<TXmlStream>(*m_sheetPart, sheetHandler);
 }
 
-TXlsxReader::~TXlsxReader()
-{
-    m_xml.setDevice(nullptr);
-    m_sheet.reset();
-    if (m_zip)
-        g_object_unref(m_zip);
-}
+TXlsxReader::~TXlsxReader() = default;
 
-std::unique_ptr<QIODevice> TXlsxReader::openEntry(const QString& path)
+QString TXlsxReader::readWorkbook(const QString& workbookPath)
 {
-    GsfInput* entry = GSF_INPUT(g_object_ref(m_zip));
-    for (const QString& name : path.split(QLatin1Char('/'))) {
-        GsfInput* child =
-            GSF_IS_INFILE(entry) ? gsf_infile_child_by_name(GSF_INFILE(entry), name.toUtf8().constData()) : nullptr;
-        g_object_unref(entry);
-        if (!child)
-            return nullptr;
-        entry = child;
-    }
-    return std::make_unique<TZipEntryDevice>(entry);
-}
-
-// The first <sheet> of the workbook, found through its relationship.
-QString TXlsxReader::firstSheetPath()
-{
-    QString relationId;
-    {
-        const std::unique_ptr<QIODevice> workbook = openEntry(QStringLiteral("xl/workbook.xml"));
-        if (!workbook)
-            damaged();
-        QXmlStreamReader xml(workbook.get());
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == QLatin1String("workbookPr"))
-                m_date1904 = xml.attributes().value(QLatin1String("date1904")) == QLatin1String("1")
-                    || xml.attributes().value(QLatin1String("date1904")) == QLatin1String("true");
-            if (xml.name() == QLatin1String("sheet")) {
-                for (const QXmlStreamAttribute& attribute : xml.attributes()) {
-                    if (attribute.name() == QLatin1String("id"))
-                        relationId = attribute.value().toString();
-                }
-                break;
-            }
-        }
-    }
-    if (relationId.isEmpty())
+    const std::unique_ptr<TZipEntry> workbook = m_package.OpenPart(workbookPath);
+    if (!workbook)
         damaged();
-    const std::unique_ptr<QIODevice> relations = openEntry(QStringLiteral("xl/_rels/workbook.xml.rels"));
-    if (!relations)
+    TWorkbookHandler handler;
+    TXmlStream(*workbook, handler).ParseAll();
+    if (handler.firstSheetId.isEmpty())
         damaged();
-    QXmlStreamReader xml(relations.get());
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")
-            && xml.attributes().value(QLatin1String("Id")) == relationId)
-            return packagePath(xml.attributes().value(QLatin1String("Target")).toString());
-    }
-    damaged();
-}
-
-// Each <si> is one string: its <t> texts joined (rich text has several), phonetic runs left out.
-void TXlsxReader::readSharedStrings()
-{
-    const std::unique_ptr<QIODevice> entry = openEntry(QStringLiteral("xl/sharedStrings.xml"));
-    if (!entry)
-        return;
-    QXmlStreamReader xml(entry.get());
-    QString text;
-    int phonetic = 0;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == QLatin1String("si"))
-                text.clear();
-            else if (xml.name() == QLatin1String("rPh"))
-                ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText();
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == QLatin1String("si"))
-                m_sharedStrings.append(text);
-            else if (xml.name() == QLatin1String("rPh"))
-                --phonetic;
-        }
-    }
-    if (xml.hasError())
-        damaged();
-}
-
-void TXlsxReader::readStyles()
-{
-    const std::unique_ptr<QIODevice> entry = openEntry(QStringLiteral("xl/styles.xml"));
-    if (!entry)
-        return;
-    QXmlStreamReader xml(entry.get());
-    QHash<int, NumberKind> customKinds;
-    bool inCellFormats = false;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
-            inCellFormats = false;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == QLatin1String("numFmt")) {
-            const QString letters = formatLetters(attributes.value(QLatin1String("formatCode")).toString());
-            const bool date = letters.contains(QLatin1Char('y')) || letters.contains(QLatin1Char('d'));
-            const bool time = letters.contains(QLatin1Char('h')) || letters.contains(QLatin1Char('s'));
-            if (date || time) {
-                customKinds.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
-                                   date && time ? NumberKind::DateTime
-                                       : date   ? NumberKind::Date
-                                                : NumberKind::Time);
-            }
-        } else if (xml.name() == QLatin1String("cellXfs")) {
-            inCellFormats = true;
-        } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
-            const int id = attributes.value(QLatin1String("numFmtId")).toInt();
-            NumberKind kind = customKinds.value(id, NumberKind::Number);
-            if (isAmong(id, BuiltinDateFormats)) {
-                kind = isAmong(id, BuiltinTimeOnlyFormats) ? NumberKind::Time
-                    : id == BuiltinDateTimeFormat          ? NumberKind::DateTime
-                                                           : NumberKind::Date;
-            }
-            m_styleKinds.append(kind);
-        }
-    }
-    if (xml.hasError())
-        damaged();
+    m_date1904 = handler.date1904;
+    return handler.firstSheetId;
 }
 
 bool TXlsxReader::ReadRow(QStringList& cells)
 {
-    cells.clear();
-    while (!m_xml.atEnd()) {
-        if (m_xml.readNext() != QXmlStreamReader::StartElement || m_xml.name() != QLatin1String("row"))
-            continue;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("c")) {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            // Taken once per cell: attributes() copies them.
-            const QXmlStreamAttributes attributes = m_xml.attributes();
-            const QStringView reference = attributes.value(QLatin1String("r"));
-            const int column = reference.isEmpty() ? int(cells.size()) : columnOfReference(reference);
-            const QString text = readCell(attributes);
-            if (column < 0 || column > LastColumn)
-                damaged();
-            while (cells.size() < column)
-                cells.append(QString());
-            cells.append(text);
-        }
-        if (m_xml.hasError())
-            damaged();
+    while (m_parsedRows.empty()) {
+        if (!m_sheet->ParseMore() && m_parsedRows.empty())
+            return false;
+    }
+    TParsedRow& next = m_parsedRows.front();
+    if (next.emptyRowsBefore > 0) {
+        --next.emptyRowsBefore;
+        cells.clear();
         return true;
     }
-    if (m_xml.hasError())
-        damaged();
-    return false;
+    cells = std::move(next.cells);
+    m_parsedRows.pop_front();
+    return true;
 }
 
-QString TXlsxReader::readCell(const QXmlStreamAttributes& attributes)
+void TXlsxReader::StartElement(const char* name, const char** attributes)
 {
-    const QString type = attributes.value(QLatin1String("t")).toString();
-    const int style = attributes.value(QLatin1String("s")).toInt();
-    QString value;
-    while (m_xml.readNextStartElement()) {
-        if (m_xml.name() == QLatin1String("v")) {
-            value = m_xml.readElementText();
-        } else if (m_xml.name() == QLatin1String("is")) {
-            // An inline string: its <t> texts, as in a shared string.
-            while (m_xml.readNextStartElement()) {
-                if (m_xml.name() == QLatin1String("t"))
-                    value += m_xml.readElementText();
-                else if (m_xml.name() == QLatin1String("r")) {
-                    while (m_xml.readNextStartElement()) {
-                        if (m_xml.name() == QLatin1String("t"))
-                            value += m_xml.readElementText();
-                        else
-                            m_xml.skipCurrentElement();
-                    }
-                } else
-                    m_xml.skipCurrentElement();
-            }
-        } else {
-            m_xml.skipCurrentElement();
-        }
-    }
-    return cellText(type, style, value);
-}
-
-QString TXlsxReader::cellText(const QString& type, int style, const QString& value) const
-{
-    if (type == QLatin1String("s")) {
-        bool ok = false;
-        const int index = value.toInt(&ok);
-        if (!ok || index < 0 || index >= m_sharedStrings.size())
-            damaged();
-        return m_sharedStrings.at(index);
-    }
-    if (type == QLatin1String("b"))
-        return value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    if (value.isEmpty() || (!type.isEmpty() && type != QLatin1String("n")))
-        return value; // inline strings, formula texts, errors
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
-        return value;
-    switch (m_styleKinds.value(style, NumberKind::Number)) {
-    case NumberKind::Date:
-        return serialDateText(number, m_date1904, true, false);
-    case NumberKind::DateTime:
-        return serialDateText(number, m_date1904, true, true);
-    case NumberKind::Time:
-        return serialDateText(number, m_date1904, false, true);
-    case NumberKind::Number:
+    switch (name[0]) {
+    case 'c':
+        if (name[1] == '\0')
+            startCell(attributes);
+        break;
+    case 'v':
+        m_inValue = name[1] == '\0';
+        break;
+    case 'i':
+        m_inInlineString = isNamed(name, "is");
+        break;
+    case 't':
+        // An inline string's texts: one, or one per run of rich text.
+        m_inValue = m_inInlineString && m_phonetic == 0 && name[1] == '\0';
+        break;
+    case 'r':
+        if (isNamed(name, "row"))
+            startRow(attributes);
+        else if (isNamed(name, "rPh"))
+            ++m_phonetic;
         break;
     }
-    return GeneralNumberText(number);
+}
+
+void TXlsxReader::EndElement(const char* name)
+{
+    switch (name[0]) {
+    case 'c':
+        if (name[1] == '\0')
+            endCell();
+        break;
+    case 'v':
+    case 't':
+        m_inValue = false;
+        break;
+    case 'i':
+        m_inInlineString = false;
+        break;
+    case 'r':
+        if (isNamed(name, "row")) {
+            const int emptyRows = m_rowNumber - m_lastRowNumber - 1;
+            m_parsedRows.push_back({emptyRows, std::move(m_cells)});
+            m_lastRowNumber = m_rowNumber;
+        } else if (isNamed(name, "rPh")) {
+            --m_phonetic;
+        }
+        break;
+    }
+}
+
+void TXlsxReader::Text(const char* text, int length)
+{
+    if (m_inValue)
+        m_value.append(text, std::size_t(length));
+}
+
+// Rows come in order; a row without its number follows the one before.
+void TXlsxReader::startRow(const char** attributes)
+{
+    const char* reference = AttributeValue(attributes, "r");
+    const int number = reference ? numberOf(reference) : m_lastRowNumber + 1;
+    if (number < 1 || number > LastRow)
+        damaged();
+    m_rowNumber = std::max(number, m_lastRowNumber + 1);
+    // Rows are mostly as wide as the one before.
+    const qsizetype width = m_parsedRows.empty() ? 0 : m_parsedRows.back().cells.size();
+    m_cells = QStringList();
+    m_cells.reserve(width);
+    m_column = -1;
+}
+
+void TXlsxReader::startCell(const char** attributes)
+{
+    ++m_column;
+    m_type = TCellType::Number;
+    m_style = 0;
+    m_value.clear();
+    for (; *attributes; attributes += 2) {
+        const char* name = attributes[0];
+        const char* value = attributes[1];
+        if (isLetter(name, 'r')) {
+            m_column = columnOfReference(value);
+        } else if (isLetter(name, 's')) {
+            m_style = numberOf(value);
+        } else if (isLetter(name, 't')) {
+            if (isNamed(value, "s"))
+                m_type = TCellType::Shared;
+            else if (isNamed(value, "inlineStr") || isNamed(value, "str"))
+                m_type = TCellType::Text;
+            else if (isNamed(value, "b"))
+                m_type = TCellType::Boolean;
+            else if (isNamed(value, "e"))
+                m_type = TCellType::Error;
+            else if (isNamed(value, "d"))
+                m_type = TCellType::Date;
+        }
+    }
+}
+
+void TXlsxReader::endCell()
+{
+    // An empty value, even of a shared string (<c t="s"/>), is an empty cell.
+    if (m_value.empty())
+        return;
+    QString text = cellText();
+    if (text.isEmpty())
+        return;
+    if (m_column < m_cells.size()) {
+        m_cells[m_column] = std::move(text);
+        return;
+    }
+    while (m_cells.size() < m_column)
+        m_cells.append(QString());
+    m_cells.append(std::move(text));
+}
+
+QString TXlsxReader::cellText() const
+{
+    switch (m_type) {
+    case TCellType::Shared: {
+        const int index = numberOf(m_value.data(), m_value.size());
+        if (index < 0 || index >= m_sharedStrings.Count())
+            damaged();
+        return m_sharedStrings.At(index);
+    }
+    case TCellType::Text: {
+        const QString text = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
+        return m_value.find("_x") == std::string::npos ? text : DecodeXlsxEscapes(text);
+    }
+    case TCellType::Boolean:
+        if (m_value == "1" || m_value == "true")
+            return TrueText;
+        if (m_value == "0" || m_value == "false")
+            return FalseText;
+        break;
+    case TCellType::Date:
+        return dateCellText();
+    case TCellType::Error:
+        break;
+    case TCellType::Number: {
+        double number = 0;
+        const char* end = m_value.data() + m_value.size();
+        const std::from_chars_result result = std::from_chars(m_value.data(), end, number);
+        if (result.ec == std::errc() && result.ptr == end)
+            return m_styles.NumberFormat(m_style).Format(number, m_date1904);
+        break;
+    }
+    }
+    return QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
+}
+
+// A date cell holds an ISO 8601 date, date and time, or time. It shows as
+// its cell format shows the date's serial number; under a format that is no
+// date (General), as the date it is.
+QString TXlsxReader::dateCellText() const
+{
+    const QString value = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
+    const qsizetype timeStart = value.indexOf(QLatin1Char('T'));
+    const QDate epoch = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const QDate date = timeStart == 0 ? epoch : QDate::fromString(value.left(timeStart), Qt::ISODate);
+    // The zone of a moment, if a writer gave one, is left out: spreadsheet dates have none.
+    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
+    const QString timeText = timeStart < 0 ? QString() : value.mid(timeStart + 1).remove(zone);
+    const QTime time = timeStart < 0 ? QTime(0, 0) : QTime::fromString(timeText, Qt::ISODateWithMs);
+    if (!date.isValid() || !time.isValid())
+        return value;
+    const TNumberFormat& format = m_styles.NumberFormat(m_style);
+    if (format.IsDateTime()) {
+        qint64 days = epoch.daysTo(date);
+        // The 1900 date system counts a 29 February 1900 that never was.
+        if (!m_date1904 && date < QDate(1900, 3, 1))
+            --days;
+        return format.Format(double(days) + time.msecsSinceStartOfDay() / 1000.0 / SecondsPerDay, m_date1904);
+    }
+    if (timeStart == 0)
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    if (time == QTime(0, 0))
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
 }

@@ -1,47 +1,64 @@
 #pragma once
 
+#include "sharedstrings.h"
 #include "sheetreader.h"
+#include "xlsxpackage.h"
+#include "xlsxstyles.h"
+#include "xmlstream.h"
 
-#include <QSet>
-#include <QVector>
-#include <QXmlStreamReader>
-
+#include <deque>
 #include <memory>
-
-class QIODevice;
-typedef struct _GsfInfile GsfInfile;
+#include <string>
 
 // The first worksheet of an .xlsx workbook. The shared strings and the cell
-// formats are read first; the sheet itself is streamed from its zip entry.
-// The zip is read with libgsf: QuaZip carries its own minizip, whose exported
-// functions take the place of libxlsxwriter's and break the .xlsx export.
-class TXlsxReader : public TSheetReader
+// formats are read first; the sheet itself is parsed with libexpat as its zip
+// entry inflates, a piece at a time, so a large sheet never sits in memory.
+class TXlsxReader : public TSheetReader, private TXmlHandler
 {
 public:
     // Raises Exception with DamagedWorkbookMessage when the workbook cannot be read.
     explicit TXlsxReader(const QString& fileName);
     ~TXlsxReader() override;
-    TXlsxReader(const TXlsxReader&) = delete;
-    TXlsxReader& operator=(const TXlsxReader&) = delete;
 
     bool ReadRow(QStringList& cells) override;
 
 private:
-    // Opens a zip entry for reading; null when the workbook has no such entry.
-    std::unique_ptr<QIODevice> openEntry(const QString& path);
-    QString firstSheetPath();
-    void readSharedStrings();
-    void readStyles();
-    // Reads one <c> element, whose attributes are given, to its end.
-    QString readCell(const QXmlStreamAttributes& attributes);
-    QString cellText(const QString& type, int style, const QString& value) const;
+    // What the t attribute of a cell says its value is.
+    enum class TCellType { Number, Shared, Text, Boolean, Error, Date };
+    // A row parsed and not yet handed out, after the empty rows the sheet leaves out before it.
+    struct TParsedRow
+    {
+        int emptyRowsBefore;
+        QStringList cells;
+    };
 
-    GsfInfile* m_zip = nullptr;
-    std::unique_ptr<QIODevice> m_sheet;
-    QXmlStreamReader m_xml;
-    QStringList m_sharedStrings;
-    // Per cell format (the "s" of a cell): how its numbers show.
-    enum class NumberKind { Number, Date, DateTime, Time };
-    QVector<NumberKind> m_styleKinds;
+    QString readWorkbook(const QString& workbookPath);
+    void StartElement(const char* name, const char** attributes) override;
+    void EndElement(const char* name) override;
+    void Text(const char* text, int length) override;
+    void startRow(const char** attributes);
+    void startCell(const char** attributes);
+    void endCell();
+    QString cellText() const;
+    QString dateCellText() const;
+
+    TXlsxPackage m_package;
+    TSharedStrings m_sharedStrings;
+    TXlsxStyles m_styles;
     bool m_date1904 = false;
+    std::unique_ptr<TZipEntry> m_sheetPart;
+    std::unique_ptr<TXmlStream> m_sheet;
+    std::deque<TParsedRow> m_parsedRows;
+
+    // The row and the cell being parsed.
+    int m_lastRowNumber = 0;
+    int m_rowNumber = 0;
+    QStringList m_cells;
+    int m_column = 0;
+    TCellType m_type = TCellType::Number;
+    int m_style = 0;
+    std::string m_value;
+    bool m_inValue = false;
+    bool m_inInlineString = false;
+    int m_phonetic = 0;
 };
