@@ -1,45 +1,11 @@
 #include "testregistry.h"
+#include "timezone.h"
 
 #include "spreadsheet/numberformat.h"
 
 #include <QTest>
 
-#include <ctime>
-
 namespace {
-
-// Sets the process's time zone for a while: a spreadsheet's dates have none, so
-// what they show must not move with it (Shanghai's 1899 offset was +08:05:43).
-class TTimeZone
-{
-public:
-    explicit TTimeZone(const char* zone)
-        : m_saved(qgetenv("TZ"))
-        , m_wasSet(qEnvironmentVariableIsSet("TZ"))
-    {
-        set(zone);
-    }
-    ~TTimeZone()
-    {
-        if (m_wasSet)
-            set(m_saved.constData());
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    static void set(const char* zone)
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-
-    QByteArray m_saved;
-    bool m_wasSet;
-};
-
-const char* const TimeZones[] = {"Asia/Shanghai", "UTC", "America/New_York", "Europe/Berlin"};
 
 // Serials of the 1900 date system, as Excel stores them.
 constexpr double January31st2024 = 45322;

@@ -1,5 +1,6 @@
 #include "sheetfixtures.h"
 #include "testregistry.h"
+#include "timezone.h"
 
 #include "common/exceptions.h"
 #include "spreadsheet/csvreader.h"
@@ -10,16 +11,6 @@
 #include <QTest>
 
 namespace {
-
-QVector<QStringList> readAll(const QString& fileName)
-{
-    const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
-    QVector<QStringList> rows;
-    QStringList cells;
-    while (reader->ReadRow(cells))
-        rows.append(cells);
-    return rows;
-}
 
 // The texts that spoil a careless reader: leading zeros, long digits, quotes,
 // the batch separator, line breaks, delimiters inside a cell, emoji.
@@ -78,14 +69,14 @@ private slots:
         TCsvReader reader(fileName);
         QCOMPARE(reader.encodingName(), encoding == QLatin1String("gb18030") ? "GB18030" : "UTF-8");
         QCOMPARE(reader.delimiter(), delimiter.at(0));
-        QCOMPARE(readAll(fileName), HostileRows);
+        QCOMPARE(ReadSheet(fileName), HostileRows);
     }
 
     void readsXlsxTexts()
     {
         const QString fileName = m_dir.filePath(QStringLiteral("客户.xlsx"));
         QVERIFY(WriteXlsxTexts(fileName, HostileRows));
-        QCOMPARE(readAll(fileName), HostileRows);
+        QCOMPARE(ReadSheet(fileName), HostileRows);
     }
 
     void showsXlsxNumbersAndDatesAsTheSpreadsheetDoes()
@@ -97,7 +88,10 @@ private slots:
             {"007", "13800138000", "1.5", "2024-01-31", "2024-02-29 8:30:05", "9:15:00", "第一行\n第二行"},
             {"隔一格", "", "0.3", "1999年12月31日"},
         };
-        QCOMPARE(readAll(fileName), expected);
+        for (const char* zone : TimeZones) {
+            const TTimeZone timeZone(zone);
+            QCOMPARE(ReadSheet(fileName), expected);
+        }
     }
 
     void refusesFilesItCannotRead_data()
@@ -128,34 +122,67 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        QFile file(m_dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        try {
-            readAll(file.fileName());
-            QFAIL("the file was read");
-        } catch (const Exception& error) {
-            QCOMPARE(error.Message, message);
-        }
+        QCOMPARE(ReadingRefusal(writeFile(name, bytes)), message);
+    }
+
+    // GB18030 decodes these too, into characters no one wrote: they are refused, not misread.
+    void refusesCsvInOtherEncodings_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QVector<QStringList>>("rows");
+        const QVector<QStringList> chinese{{"會員號碼", "會員姓名", "地址"}, {"001", "陳大文", "台北市信義路五段7號"}};
+        QTest::newRow("Big5") << "big5" << chinese;
+        QTest::newRow("Shift-JIS") << "shift_jis" << QVector<QStringList>{{"会員番号", "氏名"}, {"001", "山田太郎"}};
+        // Each accented letter followed by a letter: every byte pair is valid GB18030.
+        QTest::newRow("Windows-1252") << "cp1252"
+                                      << QVector<QStringList>{
+                                             {"Name", "Stadt"}, {"Müller", "Zürich"}, {"Renée", "Straße"}};
+        QTest::newRow("UTF-16 with BOM") << "utf-16" << chinese;
+        QTest::newRow("UTF-16 little-endian") << "utf-16-le" << chinese;
+        QTest::newRow("UTF-16 big-endian") << "utf-16-be" << chinese;
+    }
+
+    void refusesCsvInOtherEncodings()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QVector<QStringList>, rows);
+        const QString fileName = m_dir.filePath(QStringLiteral("客户.csv"));
+        QVERIFY(WriteCsv(fileName, rows, encoding, QStringLiteral(",")));
+        QCOMPARE(ReadingRefusal(fileName), UnknownEncodingMessage);
+    }
+
+    // Rare and traditional characters are outside GB2312, yet GB18030 text all the same.
+    void readsGb18030WithRareCharacters()
+    {
+        const QVector<QStringList> rows{{"会员姓名", "地址"}, {"王喆", "臺北市"}, {"龘", "𠀀"}};
+        const QString fileName = m_dir.filePath(QStringLiteral("客户.csv"));
+        QVERIFY(WriteCsv(fileName, rows, QStringLiteral("gb18030"), QStringLiteral(",")));
+        QCOMPARE(ReadSheet(fileName), rows);
+    }
+
+    // Excel's first line "sep=;" names the delimiter; the comma, more frequent, would be guessed.
+    void readsTheDelimiterExcelNames()
+    {
+        const QString fileName =
+            writeFile(QStringLiteral("客户.csv"), "\xEF\xBB\xBFsep=;\r\n号码,区号;姓名\r\n001,010;张三\r\n");
+        QCOMPARE(ReadSheet(fileName), (QVector<QStringList>{{"号码,区号", "姓名"}, {"001,010", "张三"}}));
     }
 
     void refusesCsvWithAnOpenQuote()
     {
-        const QString fileName = m_dir.filePath(QStringLiteral("open.csv"));
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("号码,姓名\n001,\"张三\n002,李四\n");
-        file.close();
-        try {
-            readAll(fileName);
-            QFAIL("the file was read");
-        } catch (const Exception& error) {
-            QCOMPARE(error.Message, QStringLiteral("CSV文件第2行的引号没有成对出现，无法导入!"));
-        }
+        const QString fileName = writeFile(QStringLiteral("open.csv"), "号码,姓名\n001,\"张三\n002,李四\n");
+        QCOMPARE(ReadingRefusal(fileName), QStringLiteral("CSV文件第2行的引号没有成对出现，无法导入!"));
     }
 
 private:
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        return file.fileName();
+    }
+
     QTemporaryDir m_dir;
 };
 

@@ -1,0 +1,235 @@
+#include "sheetfixtures.h"
+#include "testregistry.h"
+#include "timezone.h"
+
+#include "common/exceptions.h"
+#include "spreadsheet/sheetfile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Packs parts (name: XML text) into a zip with python's zipfile, as odd
+// writers lay them out. "<!--pad-->" in a text becomes the number of MiB of
+// blanks the third argument gives, for a part that inflates far beyond its size.
+const char* const ZipScript = R"(
+import json, sys, zipfile
+padding = ' ' * (int(sys.argv[3]) << 20) if len(sys.argv) > 3 else ''
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, text in json.loads(sys.argv[2]).items():
+        z.writestr(name, text.replace('<!--pad-->', padding))
+)";
+
+const QString Main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString RelationshipTypes =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+
+QString relationships(const QList<QStringList>& idTypeTarget)
+{
+    QString xml =
+        QString::fromUtf8(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)");
+    for (const QStringList& relationship : idTypeTarget)
+        xml += QString::fromUtf8(R"(<Relationship Id="%1" Type="%2%3" Target="%4"/>)")
+                   .arg(relationship[0], RelationshipTypes, relationship[1], relationship[2]);
+    return xml + QStringLiteral("</Relationships>");
+}
+
+QString worksheet(const QString& sheetData)
+{
+    return QString::fromUtf8(R"(<worksheet xmlns="%1"><sheetData>%2</sheetData></worksheet>)").arg(Main, sheetData);
+}
+
+// A workbook as Excel lays it out: one sheet, shared strings (<si> items) and cell formats (<cellXfs> items).
+QJsonObject workbookParts(const QString& sheetData, const QString& sharedItems = QString(),
+                          const QString& numberFormats = QString(), const QString& cellFormats = QString())
+{
+    return {
+        {"_rels/.rels", relationships({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+        {"xl/workbook.xml",
+         QString::fromUtf8(R"(<workbook xmlns="%1" xmlns:r="%2"><sheets><sheet name="客户" sheetId="1" r:id="rId1"/>)"
+                           "</sheets></workbook>")
+             .arg(Main, RelationshipTypes.chopped(1))},
+        {"xl/_rels/workbook.xml.rels",
+         relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+                        {"rId2", "sharedStrings", "sharedStrings.xml"},
+                        {"rId3", "styles", "styles.xml"}})},
+        {"xl/worksheets/sheet1.xml", worksheet(sheetData)},
+        {"xl/sharedStrings.xml", QString::fromUtf8(R"(<sst xmlns="%1">%2</sst>)").arg(Main, sharedItems)},
+        {"xl/styles.xml",
+         QString::fromUtf8(R"(<styleSheet xmlns="%1"><numFmts>%2</numFmts><cellXfs>)"
+                           R"(<xf numFmtId="0"/>%3</cellXfs></styleSheet>)")
+             .arg(Main, numberFormats, cellFormats)},
+    };
+}
+
+// The same parts under other names.
+QJsonObject renamed(const QJsonObject& parts, const QList<QPair<QString, QString>>& names)
+{
+    QJsonObject result = parts;
+    for (const auto& [from, to] : names)
+        result.insert(to, result.take(from));
+    return result;
+}
+
+// Cells of every kind: shared strings (one empty), inline rich text with a
+// phonetic run, a formula's text, booleans, an error, ISO dates with and
+// without a date format, a number under a custom format, gaps in rows and columns.
+const QString CellKinds = QString::fromUtf8(
+    R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"/><c r="C1" t="s"><v>1</v></c></row>)"
+    R"(<row r="3"><c r="A3" t="inlineStr"><is><r><t>王</t></r><r><t xml:space="preserve">小 明</t></r>)"
+    R"(<rPh sb="0" eb="1"><t>オウ</t></rPh></is></c>)"
+    R"(<c r="B3" t="str"><f>A3&amp;""</f><v>王小 明</v></c><c r="C3" t="b"><v>1</v></c><c r="D3" t="b"><v>0</v></c>)"
+    R"(<c r="E3" t="e"><v>#N/A</v></c><c r="G3" s="1" t="d"><v>2024-01-31T00:00:00</v></c>)"
+    R"(<c r="H3" t="d"><v>2024-07-01T08:30:00</v></c><c r="I3" s="2"><v>42</v></c><c r="J3" s="1"><v>45322</v></c></row>)");
+const QString CellKindsShared =
+    QString::fromUtf8(R"(<si><t>会员号码</t></si><si><r><t>备</t></r><r><t>注</t></r></si>)");
+const QString CellKindsFormats = QString::fromUtf8(R"(<numFmt numFmtId="164" formatCode="000000"/>)");
+const QString CellKindsCellFormats = QString::fromUtf8(R"(<xf numFmtId="14"/><xf numFmtId="164"/>)");
+const QVector<QStringList> CellKindsRows{
+    {"会员号码", "", "备注"},
+    {},
+    {"王小 明", "王小 明", "TRUE", "FALSE", "#N/A", "", "2024-01-31", "2024-07-01 08:30:00", "000042", "2024-01-31"},
+};
+
+} // namespace
+
+class TestXlsxReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void readsPackagesAsTheirWritersLaidThemOut_data()
+    {
+        QTest::addColumn<QJsonObject>("parts");
+        QTest::addColumn<QVector<QStringList>>("expected");
+
+        const QJsonObject cellKinds = workbookParts(CellKinds, CellKindsShared, CellKindsFormats, CellKindsCellFormats);
+        QTest::newRow("cells of every kind") << cellKinds << CellKindsRows;
+        QTest::newRow("part names in other letter case than the relationships")
+            << renamed(cellKinds,
+                       {{"_rels/.rels", "_RELS/.RELS"},
+                        {"xl/workbook.xml", "XL/Workbook.xml"},
+                        {"xl/_rels/workbook.xml.rels", "XL/_rels/Workbook.xml.rels"},
+                        {"xl/worksheets/sheet1.xml", "XL/Worksheets/Sheet1.xml"},
+                        {"xl/sharedStrings.xml", "XL/SharedStrings.xml"},
+                        {"xl/styles.xml", "XL/Styles.XML"}})
+            << CellKindsRows;
+
+        // The first sheet is the workbook's first, whatever its file is called;
+        // targets relative to the workbook's folder, with "..", or from the root.
+        QJsonObject elsewhere = renamed(cellKinds,
+                                        {{"xl/workbook.xml", "book/main.xml"},
+                                         {"xl/worksheets/sheet1.xml", "book/sheets/b.xml"},
+                                         {"xl/sharedStrings.xml", "texts/shared.xml"},
+                                         {"xl/styles.xml", "book/look.xml"}});
+        elsewhere.remove("xl/_rels/workbook.xml.rels");
+        elsewhere.insert("_rels/.rels", relationships({{"rId9", "officeDocument", "/book/main.xml"}}));
+        elsewhere.insert("book/_rels/main.xml.rels",
+                         relationships({{"rId1", "worksheet", "sheets/a.xml"},
+                                        {"rId2", "worksheet", "./sheets/b.xml"},
+                                        {"rId3", "sharedStrings", "../texts/shared.xml"},
+                                        {"rId4", "styles", "/book/look.xml"}}));
+        elsewhere.insert("book/main.xml",
+                         QString::fromUtf8(R"(<workbook xmlns="%1" xmlns:r="%2"><sheets>)"
+                                           R"(<sheet name="b" sheetId="2" r:id="rId2"/>)"
+                                           R"(<sheet name="a" sheetId="1" r:id="rId1"/></sheets></workbook>)")
+                             .arg(Main, RelationshipTypes.chopped(1)));
+        elsewhere.insert("book/sheets/a.xml",
+                         worksheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>第二张</t></is></c></row>)"));
+        QTest::newRow("parts renamed, found through the relationships") << elsewhere << CellKindsRows;
+
+        QJsonObject prefixed = workbookParts(QString());
+        prefixed.insert("xl/worksheets/sheet1.xml",
+                        QString::fromUtf8(R"(<x:worksheet xmlns:x="%1"><x:sheetData><x:row r="1">)"
+                                          R"(<x:c r="B1" t="inlineStr"><x:is><x:t>乙</x:t></x:is></x:c>)"
+                                          R"(</x:row></x:sheetData></x:worksheet>)")
+                            .arg(Main));
+        QTest::newRow("names with a namespace prefix") << prefixed << QVector<QStringList>{{"", "乙"}};
+
+        // Excel escapes what XML cannot carry as _xHHHH_, and an underscore that would start an escape as _x005F_.
+        QTest::newRow("escaped characters")
+            << workbookParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                             R"(<c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c>)"
+                             R"(<c r="E1" t="inlineStr"><is><t>tab_x0009_end</t></is></c></row>)",
+                             R"(<si><t>a_x000D_b</t></si><si><t>_x005F_x000D_</t></si><si><t>_x4E2D__x6587_</t></si>)"
+                             R"(<si><t>_x12G4_ and _x41</t></si>)")
+            << QVector<QStringList>{{"a\rb", "_x000D_", "中文", "_x12G4_ and _x41", "tab\tend"}};
+    }
+
+    void readsPackagesAsTheirWritersLaidThemOut()
+    {
+        QFETCH(QJsonObject, parts);
+        QFETCH(QVector<QStringList>, expected);
+        const QString fileName = writeZip(parts);
+        for (const char* zone : TimeZones) {
+            const TTimeZone timeZone(zone);
+            QCOMPARE(ReadSheet(fileName), expected);
+        }
+    }
+
+    void refusesDamagedAndMaliciousPackages_data()
+    {
+        QTest::addColumn<QJsonObject>("parts");
+        QTest::addColumn<int>("paddingMiB");
+
+        const QJsonObject plain = workbookParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)",
+                                                R"(<si><t>甲</t></si><si><t>乙</t></si>)");
+        // Without a guard each level multiplies the text by ten: a billion "lol"s.
+        QString entities = QString::fromUtf8(R"(<!ENTITY lol0 "lol">)");
+        for (int level = 1; level < 10; ++level)
+            entities += QString::fromUtf8(R"(<!ENTITY lol%1 "%2">)")
+                            .arg(level)
+                            .arg(QStringLiteral("&lol%1;").arg(level - 1).repeated(10));
+        QJsonObject bomb = plain;
+        bomb.insert("xl/worksheets/sheet1.xml",
+                    QString::fromUtf8(R"(<?xml version="1.0"?><!DOCTYPE worksheet [%1]>)").arg(entities)
+                        + worksheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>&lol9;</t></is></c></row>)"));
+        QTest::newRow("entity bomb") << bomb << 0;
+        QJsonObject documentType = plain;
+        documentType.insert(
+            "xl/sharedStrings.xml",
+            QString::fromUtf8(R"(<!DOCTYPE sst SYSTEM "strings.dtd"><sst xmlns="%1"><si><t>甲</t></si></sst>)")
+                .arg(Main));
+        QTest::newRow("a document type in the shared strings") << documentType << 0;
+        QJsonObject zipBomb = plain;
+        zipBomb.insert("xl/worksheets/sheet1.xml", worksheet(R"(<row r="1"><!--pad--></row>)"));
+        QTest::newRow("zip bomb") << zipBomb << 100;
+        QTest::newRow("a shared string beyond the list") << workbookParts(
+            R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)", R"(<si><t>甲</t></si><si><t>乙</t></si>)")
+                                                         << 0;
+        QTest::newRow("a sheet that is no XML") << workbookParts(R"(<row r="1"><c r="A1"><v>1</v></row>)") << 0;
+        QJsonObject unrelated = plain;
+        unrelated.remove("_rels/.rels");
+        QTest::newRow("no relationship to the workbook") << unrelated << 0;
+    }
+
+    void refusesDamagedAndMaliciousPackages()
+    {
+        QFETCH(QJsonObject, parts);
+        QFETCH(int, paddingMiB);
+        const QString fileName = writeZip(parts, paddingMiB);
+        QCOMPARE(ReadingRefusal(fileName), DamagedWorkbookMessage);
+    }
+
+private:
+    QString writeZip(const QJsonObject& parts, int paddingMiB = 0)
+    {
+        const QString fileName = m_dir.filePath(QStringLiteral("客户.xlsx"));
+        QStringList arguments{fileName, QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact))};
+        if (paddingMiB > 0)
+            arguments.append(QString::number(paddingMiB));
+        if (!RunPython(ZipScript, arguments))
+            qFatal("python3 could not write the zip");
+        return fileName;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+KESP_TEST(TestXlsxReader)
+#include "testxlsxreader.moc"
