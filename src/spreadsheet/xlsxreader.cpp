@@ -185,6 +185,7 @@ void TXlsxReader::EndElement(const char* name)
     case 'r':
         if (isNamed(name, "row")) {
             const int emptyRows = m_rowNumber - m_lastRowNumber - 1;
+            m_lastRowWidth = m_cells.size();
             m_parsedRows.push_back({emptyRows, std::move(m_cells)});
             m_lastRowNumber = m_rowNumber;
         } else if (isNamed(name, "rPh")) {
@@ -209,9 +210,8 @@ void TXlsxReader::startRow(const char** attributes)
         damaged();
     m_rowNumber = std::max(number, m_lastRowNumber + 1);
     // Rows are mostly as wide as the one before.
-    const qsizetype width = m_parsedRows.empty() ? 0 : m_parsedRows.back().cells.size();
     m_cells = QStringList();
-    m_cells.reserve(width);
+    m_cells.reserve(m_lastRowWidth);
     m_column = -1;
 }
 

@@ -53,6 +53,7 @@ private:
     // The row and the cell being parsed.
     int m_lastRowNumber = 0;
     int m_rowNumber = 0;
+    qsizetype m_lastRowWidth = 0;
     QStringList m_cells;
     int m_column = 0;
     TCellType m_type = TCellType::Number;
