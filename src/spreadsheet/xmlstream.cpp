@@ -68,9 +68,9 @@ bool TXmlStream::ParseMore()
         throw std::bad_alloc();
     const std::size_t size = m_source.Read(static_cast<char*>(buffer), PieceSize);
     const bool last = size == 0;
-    if (XML_ParseBuffer(m_parser, int(size), last) != XML_STATUS_OK && !m_stopped)
+    if (XML_ParseBuffer(m_parser, int(size), last) != XML_STATUS_OK)
         damaged();
-    m_ended = last || m_stopped;
+    m_ended = last;
     return !m_ended;
 }
 
@@ -99,10 +99,4 @@ void TXmlStream::characterData(void* stream, const char* text, int length)
 void TXmlStream::startDoctype(void* stream, const char*, const char*, const char*, int)
 {
     XML_StopParser(static_cast<TXmlStream*>(stream)->m_parser, XML_FALSE);
-}
-
-void TXmlStream::Stop()
-{
-    m_stopped = true;
-    XML_StopParser(m_parser, XML_FALSE);
 }

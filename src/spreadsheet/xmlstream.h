@@ -43,13 +43,11 @@ public:
     TXmlStream(const TXmlStream&) = delete;
     TXmlStream& operator=(const TXmlStream&) = delete;
 
-    // Parses the next piece of the document: false once it has ended or
-    // Stop was called. Raises Exception with DamagedWorkbookMessage when the
-    // document is not well-formed XML or declares a document type.
+    // Parses the next piece of the document: false once it has ended.
+    // Raises Exception with DamagedWorkbookMessage when the document is not
+    // well-formed XML or declares a document type.
     bool ParseMore();
     void ParseAll();
-    // Ends the parse early from a handler, when the rest is not needed.
-    void Stop();
 
 private:
     static void startElement(void* stream, const char* name, const char** attributes);
@@ -61,5 +59,4 @@ private:
     TXmlHandler& m_handler;
     XML_Parser m_parser;
     bool m_ended = false;
-    bool m_stopped = false;
 };
