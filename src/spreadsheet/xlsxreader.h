@@ -11,7 +11,7 @@
 #include <string>
 
 // The first worksheet of an .xlsx workbook. The shared strings and the cell
-// formats are read first; the sheet itself is parsed with libexpat as its zip
+// formats are read first; the sheet itself is parsed as its zip
 // entry inflates, a piece at a time, so a large sheet never sits in memory.
 class TXlsxReader : public TSheetReader, private TXmlHandler
 {

@@ -3,19 +3,143 @@
 #include "common/exceptions.h"
 #include "sheetreader.h"
 
-#include <expat.h>
-
+#include <algorithm>
+#include <charconv>
 #include <cstring>
-#include <new>
+#include <string_view>
 
 namespace {
 
-// Large pieces: each call into the parser has its own cost.
-constexpr int PieceSize = 256 * 1024;
+// Large pieces: each pass over the buffer has its own cost.
+constexpr std::size_t PieceSize = 256 * 1024;
+// Markup longer than this (one tag, one comment) is no part of a workbook.
+constexpr std::size_t MaxMarkupSize = 16 * 1024 * 1024;
+// The longest reference: "&#x10FFFF;".
+constexpr std::ptrdiff_t MaxReferenceLength = 10;
+constexpr unsigned LastCodePoint = 0x10FFFF;
+const std::string_view Utf8Bom("\xEF\xBB\xBF");
 
 [[noreturn]] void damaged()
 {
     throw Exception(DamagedWorkbookMessage);
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+bool startsWith(const char* p, const char* end, std::string_view prefix)
+{
+    return std::size_t(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+const char* find(const char* p, const char* end, std::string_view wanted)
+{
+    return static_cast<const char*>(memmem(p, std::size_t(end - p), wanted.data(), wanted.size()));
+}
+
+// The characters XML allows.
+bool isXmlCharacter(unsigned code)
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+        || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= LastCodePoint);
+}
+
+char* putUtf8(char* out, unsigned code)
+{
+    if (code < 0x80) {
+        *out++ = char(code);
+    } else if (code < 0x800) {
+        *out++ = char(0xC0 | (code >> 6));
+        *out++ = char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = char(0xE0 | (code >> 12));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (code >> 18));
+        *out++ = char(0x80 | ((code >> 12) & 0x3F));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+// Writes the character of the reference at p (its "&") at out; the position after its ";".
+// A reference is never shorter than its character in UTF-8, so the text shrinks in place.
+const char* resolveReference(const char* p, const char* end, char*& out)
+{
+    const auto semicolon =
+        static_cast<const char*>(std::memchr(p, ';', std::size_t(std::min(end - p, MaxReferenceLength))));
+    if (!semicolon)
+        damaged();
+    const std::string_view name(p + 1, std::size_t(semicolon - p - 1));
+    if (name == "lt")
+        *out++ = '<';
+    else if (name == "gt")
+        *out++ = '>';
+    else if (name == "amp")
+        *out++ = '&';
+    else if (name == "quot")
+        *out++ = '"';
+    else if (name == "apos")
+        *out++ = '\'';
+    else if (name.size() > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x';
+        const char* digits = name.data() + (hex ? 2 : 1);
+        unsigned code = 0;
+        const std::from_chars_result result = std::from_chars(digits, semicolon, code, hex ? 16 : 10);
+        if (digits == semicolon || result.ec != std::errc() || result.ptr != semicolon || !isXmlCharacter(code))
+            damaged();
+        out = putUtf8(out, code);
+    } else {
+        damaged();
+    }
+    return semicolon + 1;
+}
+
+// Resolves references and line ends (CR LF and a lone CR become LF) in place;
+// in an attribute's value, white space becomes a space and "<" is not allowed.
+// The text's new end.
+char* normalized(char* begin, char* end, bool references, bool attribute)
+{
+    char* out = begin;
+    for (const char* p = begin; p < end;) {
+        char c = *p;
+        if (c == '&' && references) {
+            p = resolveReference(p, end, out);
+            continue;
+        }
+        if (c == '\r') {
+            c = '\n';
+            if (p + 1 < end && p[1] == '\n')
+                ++p;
+        }
+        if (attribute) {
+            if (c == '<')
+                damaged();
+            if (c == '\n' || c == '\t')
+                c = ' ';
+        }
+        *out++ = c;
+        ++p;
+    }
+    return out;
+}
+
+// Whether the XML declaration from p to end names an encoding other than UTF-8.
+bool namesOtherEncoding(const char* p, const char* end)
+{
+    const char* encoding = find(p, end, "encoding");
+    if (!encoding)
+        return false;
+    const char* quote = std::find_if(encoding, end, [](char c) { return c == '"' || c == '\''; });
+    const char* closing = quote == end ? end : std::find(quote + 1, end, *quote);
+    if (closing == end)
+        return true;
+    const std::string_view name(quote + 1, std::size_t(closing - quote - 1));
+    return name.size() != 5 || strncasecmp(name.data(), "UTF-8", 5) != 0;
 }
 
 } // namespace
@@ -44,33 +168,31 @@ const char* AttributeValue(const char** attributes, const char* localName)
 TXmlStream::TXmlStream(TByteSource& source, TXmlHandler& handler)
     : m_source(source)
     , m_handler(handler)
-    , m_parser(XML_ParserCreate(nullptr))
 {
-    if (!m_parser)
-        throw std::bad_alloc();
-    XML_SetUserData(m_parser, this);
-    XML_SetElementHandler(m_parser, startElement, endElement);
-    XML_SetCharacterDataHandler(m_parser, characterData);
-    XML_SetStartDoctypeDeclHandler(m_parser, startDoctype);
-}
-
-TXmlStream::~TXmlStream()
-{
-    XML_ParserFree(m_parser);
 }
 
 bool TXmlStream::ParseMore()
 {
     if (m_ended)
         return false;
-    void* buffer = XML_GetBuffer(m_parser, PieceSize);
-    if (!buffer)
-        throw std::bad_alloc();
-    const std::size_t size = m_source.Read(static_cast<char*>(buffer), PieceSize);
-    const bool last = size == 0;
-    if (XML_ParseBuffer(m_parser, int(size), last) != XML_STATUS_OK)
+    // The markup cut off at the end of the last piece moves to the front, the next piece after it.
+    const std::size_t rest = m_end - m_begin;
+    if (rest > MaxMarkupSize)
         damaged();
-    m_ended = last;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, rest);
+    m_begin = 0;
+    m_end = rest;
+    if (m_buffer.size() < m_end + PieceSize)
+        m_buffer.resize(m_end + PieceSize);
+    const std::size_t size = m_source.Read(m_buffer.data() + m_end, PieceSize);
+    m_end += size;
+    const bool last = size == 0;
+    parseBuffered(last);
+    if (last) {
+        if (m_begin != m_end || m_depth != 0 || !m_rootSeen)
+            damaged();
+        m_ended = true;
+    }
     return !m_ended;
 }
 
@@ -79,24 +201,188 @@ void TXmlStream::ParseAll()
     while (ParseMore()) { }
 }
 
-void TXmlStream::startElement(void* stream, const char* name, const char** attributes)
+void TXmlStream::parseBuffered(bool last)
 {
-    static_cast<TXmlStream*>(stream)->m_handler.StartElement(LocalName(name), attributes);
+    char* p = m_buffer.data() + m_begin;
+    char* const end = m_buffer.data() + m_end;
+    if (m_atStart) {
+        if (end - p < std::ptrdiff_t(Utf8Bom.size()) && !last)
+            return;
+        m_atStart = false;
+        if (startsWith(p, end, Utf8Bom))
+            p += Utf8Bom.size();
+        else if (startsWith(p, end, "\xFF\xFE") || startsWith(p, end, "\xFE\xFF"))
+            damaged(); // UTF-16, which no writer of workbooks uses
+    }
+    while (p < end) {
+        if (*p != '<') {
+            auto lessThan = static_cast<char*>(std::memchr(p, '<', std::size_t(end - p)));
+            if (lessThan) {
+                text(p, lessThan, true);
+                p = lessThan;
+                continue;
+            }
+            // The text goes on in the next piece: a reference or a CR LF cut here waits for it.
+            char* cut = end;
+            if (!last) {
+                char* from = std::max(p, end - MaxReferenceLength);
+                auto ampersand = static_cast<char*>(memrchr(from, '&', std::size_t(end - from)));
+                if (ampersand && !std::memchr(ampersand, ';', std::size_t(end - ampersand)))
+                    cut = ampersand;
+                if (cut > p && cut[-1] == '\r')
+                    --cut;
+            }
+            text(p, cut, true);
+            p = cut;
+            break;
+        }
+        if (end - p < 2)
+            break;
+        char* next = p[1] == '/'         ? parseEndTag(p, end)
+            : p[1] == '?' || p[1] == '!' ? parseOther(p, end)
+                                         : parseStartTag(p, end);
+        if (!next)
+            break;
+        p = next;
+    }
+    m_begin = std::size_t(p - m_buffer.data());
 }
 
-void TXmlStream::endElement(void* stream, const char* name)
+char* TXmlStream::parseStartTag(char* p, char* end)
 {
-    static_cast<TXmlStream*>(stream)->m_handler.EndElement(LocalName(name));
+    // The tag ends at the first ">" outside a quoted value.
+    char* close = p + 1;
+    for (; close < end && *close != '>'; ++close) {
+        if (*close == '"' || *close == '\'') {
+            close = static_cast<char*>(std::memchr(close + 1, *close, std::size_t(end - close - 1)));
+            if (!close)
+                return nullptr;
+        }
+    }
+    if (close == end)
+        return nullptr;
+    if (m_depth == 0 && m_rootSeen)
+        damaged(); // a second root
+    const bool empty = close[-1] == '/';
+    char* const contentEnd = empty ? close - 1 : close;
+
+    char* const name = p + 1;
+    char* q = name;
+    while (q < contentEnd && !isSpace(*q))
+        ++q;
+    char* const nameEnd = q;
+    if (nameEnd == name)
+        damaged();
+    m_attributes.clear();
+    for (;;) {
+        while (q < contentEnd && isSpace(*q))
+            ++q;
+        if (q == contentEnd)
+            break;
+        char* const attributeName = q;
+        while (q < contentEnd && *q != '=' && !isSpace(*q))
+            ++q;
+        char* const attributeNameEnd = q;
+        while (q < contentEnd && isSpace(*q))
+            ++q;
+        if (q == contentEnd || *q != '=' || attributeNameEnd == attributeName)
+            damaged();
+        ++q;
+        while (q < contentEnd && isSpace(*q))
+            ++q;
+        if (q == contentEnd || (*q != '"' && *q != '\''))
+            damaged();
+        char* const value = q + 1;
+        auto valueEnd = static_cast<char*>(std::memchr(value, *q, std::size_t(contentEnd - value)));
+        if (!valueEnd)
+            damaged();
+        q = valueEnd + 1;
+        if (q < contentEnd && !isSpace(*q))
+            damaged();
+        *attributeNameEnd = '\0';
+        *normalized(value, valueEnd, true, true) = '\0';
+        m_attributes.push_back(attributeName);
+        m_attributes.push_back(value);
+    }
+    m_attributes.push_back(nullptr);
+    if (!empty) {
+        if (m_depth == m_open.size())
+            m_open.emplace_back();
+        m_open[m_depth++].assign(name, nameEnd);
+    }
+    *nameEnd = '\0';
+    m_rootSeen = true;
+    const char* const localName = LocalName(name);
+    m_handler.StartElement(localName, m_attributes.data());
+    if (empty)
+        m_handler.EndElement(localName);
+    return close + 1;
 }
 
-void TXmlStream::characterData(void* stream, const char* text, int length)
+char* TXmlStream::parseEndTag(char* p, char* end)
 {
-    static_cast<TXmlStream*>(stream)->m_handler.Text(text, length);
+    auto close = static_cast<char*>(std::memchr(p, '>', std::size_t(end - p)));
+    if (!close)
+        return nullptr;
+    char* const name = p + 2;
+    char* nameEnd = name;
+    while (nameEnd < close && !isSpace(*nameEnd))
+        ++nameEnd;
+    if (std::any_of(nameEnd, close, [](char c) { return !isSpace(c); }))
+        damaged();
+    if (m_depth == 0 || m_open[m_depth - 1] != std::string_view(name, std::size_t(nameEnd - name)))
+        damaged(); // elements that do not nest
+    --m_depth;
+    *nameEnd = '\0';
+    m_handler.EndElement(LocalName(name));
+    return close + 1;
 }
 
-// Stopping at the declaration ends the parse before an entity can be declared;
-// libexpat's own limit on entity amplification (on by default since 2.4) is a second guard.
-void TXmlStream::startDoctype(void* stream, const char*, const char*, const char*, int)
+// Processing instructions and comments are passed over, a CDATA section is
+// text; anything else that starts with "<!" is refused, a document type first.
+char* TXmlStream::parseOther(char* p, char* end)
 {
-    XML_StopParser(static_cast<TXmlStream*>(stream)->m_parser, XML_FALSE);
+    if (p[1] == '?') {
+        const char* close = find(p + 2, end, "?>");
+        if (!close)
+            return nullptr;
+        if (startsWith(p, close, "<?xml ") && namesOtherEncoding(p, close))
+            damaged();
+        return const_cast<char*>(close) + 2;
+    }
+    const std::string_view comment("<!--");
+    const std::string_view cdata("<![CDATA[");
+    if (std::size_t(end - p) < comment.size())
+        return nullptr;
+    if (startsWith(p, end, comment)) {
+        const char* close = find(p + comment.size(), end, "-->");
+        return close ? const_cast<char*>(close) + 3 : nullptr;
+    }
+    if (std::size_t(end - p) < cdata.size())
+        return nullptr;
+    if (!startsWith(p, end, cdata) || m_depth == 0)
+        damaged();
+    char* close = const_cast<char*>(find(p + cdata.size(), end, "]]>"));
+    if (!close)
+        return nullptr;
+    text(p + cdata.size(), close, false);
+    return close + 3;
+}
+
+void TXmlStream::text(char* begin, char* end, bool references)
+{
+    if (begin == end)
+        return;
+    // Outside the root element only white space may stand.
+    if (m_depth == 0) {
+        if (!std::all_of(begin, end, isSpace))
+            damaged();
+        return;
+    }
+    const std::size_t size = std::size_t(end - begin);
+    const bool plain = !std::memchr(begin, '\r', size) && (!references || !std::memchr(begin, '&', size));
+    if (!plain)
+        end = normalized(begin, end, references, false);
+    if (end > begin)
+        m_handler.Text(begin, int(end - begin));
 }

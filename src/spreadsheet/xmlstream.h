@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-
-typedef struct XML_ParserStruct* XML_Parser;
+#include <string>
+#include <vector>
 
 // The bytes of one XML document, read a piece at a time.
 class TByteSource
@@ -13,9 +13,9 @@ public:
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
 };
 
-// What a document holds, as a parser meets it. Element and attribute names
-// come without their namespace prefix ("x:c" is "c"); attributes are pairs
-// of name and value ending with a null.
+// What a document holds, as a parser meets it. Element names come without
+// their namespace prefix ("x:c" is "c"); attributes as written, pairs of
+// name and value ending with a null, their references resolved.
 class TXmlHandler
 {
 public:
@@ -31,32 +31,45 @@ const char* LocalName(const char* name);
 // The value of the attribute of that local name, or null.
 const char* AttributeValue(const char** attributes, const char* localName);
 
-// One document parsed with libexpat as its bytes are read, never whole in
-// memory. A document type declaration is refused before anything of it is
-// read: the parts of a workbook have none, so no entity can be declared and
-// no entity bomb can go off.
+// One part of a workbook parsed as its bytes are read, never whole in memory.
+// The parts are XML in UTF-8 without a document type; this parser reads just
+// that, in place, at the speed of a scan for the next "<": a worksheet of a
+// million cells reads several times faster than through libexpat, whose own
+// parse alone took longer than the whole read may. Anything else is refused,
+// a document type declaration before any of it is read, so no entity can be
+// declared and no entity bomb go off. Well-formedness is checked as far as
+// reading depends on it: elements nest and close, a reference is one of the
+// five predefined or a character's, attributes are quoted.
 class TXmlStream
 {
 public:
     TXmlStream(TByteSource& source, TXmlHandler& handler);
-    ~TXmlStream();
-    TXmlStream(const TXmlStream&) = delete;
-    TXmlStream& operator=(const TXmlStream&) = delete;
 
     // Parses the next piece of the document: false once it has ended.
     // Raises Exception with DamagedWorkbookMessage when the document is not
-    // well-formed XML or declares a document type.
+    // such XML or declares a document type.
     bool ParseMore();
     void ParseAll();
 
 private:
-    static void startElement(void* stream, const char* name, const char** attributes);
-    static void endElement(void* stream, const char* name);
-    static void characterData(void* stream, const char* text, int length);
-    static void startDoctype(void* stream, const char*, const char*, const char*, int);
+    // Parses the complete markup and text from m_begin on; stops at markup cut off by the end of the buffer.
+    void parseBuffered(bool last);
+    // Each takes the markup from p (at its "<") to end; the position after it, or null when the markup is cut off.
+    char* parseStartTag(char* p, char* end);
+    char* parseEndTag(char* p, char* end);
+    char* parseOther(char* p, char* end);
+    void text(char* begin, char* end, bool references);
 
     TByteSource& m_source;
     TXmlHandler& m_handler;
-    XML_Parser m_parser;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    // The names of the open elements, m_depth of them; the strings are kept for the next ones.
+    std::vector<std::string> m_open;
+    std::size_t m_depth = 0;
+    std::vector<const char*> m_attributes;
+    bool m_atStart = true;
+    bool m_rootSeen = false;
     bool m_ended = false;
 };

@@ -5,6 +5,7 @@
 #include "common/exceptions.h"
 #include "spreadsheet/sheetfile.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -12,14 +13,14 @@
 
 namespace {
 
-// Packs parts (name: XML text) into a zip with python's zipfile, as odd
-// writers lay them out. "<!--pad-->" in a text becomes the number of MiB of
+// Packs parts (a JSON file of name: XML text) into a zip with python's
+// zipfile, as odd writers lay them out. "<!--pad-->" in a text becomes the number of MiB of
 // blanks the third argument gives, for a part that inflates far beyond its size.
 const char* const ZipScript = R"(
 import json, sys, zipfile
 padding = ' ' * (int(sys.argv[3]) << 20) if len(sys.argv) > 3 else ''
 with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    for name, text in json.loads(sys.argv[2]).items():
+    for name, text in json.load(open(sys.argv[2], encoding='utf-8')).items():
         z.writestr(name, text.replace('<!--pad-->', padding))
 )";
 
@@ -159,6 +160,34 @@ private slots:
                              R"(<si><t>a_x000D_b</t></si><si><t>_x005F_x000D_</t></si><si><t>_x4E2D__x6587_</t></si>)"
                              R"(<si><t>_x12G4_ and _x41</t></si>)")
             << QVector<QStringList>{{"a\rb", "_x000D_", "中文", "_x12G4_ and _x41", "tab\tend"}};
+
+        // XML as a writer may lay it out: a byte order mark, a declaration, comments and
+        // instructions, CR LF line ends, references, CDATA, either quote, blanks in tags.
+        QJsonObject laidOut = workbookParts(QString());
+        laidOut.insert(
+            "xl/worksheets/sheet1.xml",
+            QString::fromUtf8(
+                "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8' standalone='yes'?>\r\n"
+                "<!-- made by hand --><worksheet xmlns='%1'>\r\n <sheetData>\r\n"
+                "  <row r = '1' >\r\n"
+                "   <c r='A1' t='inlineStr'><is><t>a &amp; b &lt;c&gt; &#x4E2D;&#25991; &quot;&apos;</t></is></c>"
+                "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<raw> & text]]></t></is></c><?hint?>"
+                "<c r=\"C1\" t=\"inlineStr\" ><is><t>line1\r\nline2\rline3</t></is></c>\r\n"
+                "  </row>\r\n </sheetData>\r\n</worksheet>\r\n")
+                .arg(Main));
+        QTest::newRow("XML laid out by hand")
+            << laidOut << QVector<QStringList>{{"a & b <c> 中文 \"'", "<raw> & text", "line1\nline2\nline3"}};
+
+        // A sheet read in many pieces: most of its bytes are references and line ends,
+        // so the pieces' ends fall inside them.
+        const QString repeated = QStringLiteral("&amp;&#20013;\r\n").repeated(10);
+        QString manyRows;
+        QVector<QStringList> manyRowsRead;
+        for (int row = 1; row <= 20000; ++row) {
+            manyRows += QString::fromUtf8(R"(<row><c t="inlineStr"><is><t>%1</t></is></c></row>)").arg(repeated);
+            manyRowsRead.append({QStringLiteral("&中\n").repeated(10)});
+        }
+        QTest::newRow("a sheet larger than many pieces") << workbookParts(manyRows) << manyRowsRead;
     }
 
     void readsPackagesAsTheirWritersLaidThemOut()
@@ -206,6 +235,23 @@ private slots:
         QJsonObject unrelated = plain;
         unrelated.remove("_rels/.rels");
         QTest::newRow("no relationship to the workbook") << unrelated << 0;
+        const QString cutOff = worksheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>甲</t></is></c></row>)");
+        const QList<QPair<const char*, QString>> notWellFormed{
+            {"an unknown reference", worksheet(R"(<row r="1"><c t="inlineStr"><is><t>a&nbsp;b</t></is></c></row>)")},
+            {"a reference to no character", worksheet(R"(<row r="1"><c t="inlineStr"><is><t>&#0;</t></is></c></row>)")},
+            {"a \"<\" in a value", worksheet(R"(<row r="1"><c r="A<1"/></row>)")},
+            {"an attribute without quotes", worksheet(R"(<row r=1></row>)")},
+            {"text beside the root", worksheet(QString()) + QStringLiteral("text")},
+            {"a sheet cut off", cutOff.left(cutOff.indexOf(QStringLiteral("</sheetData>")))},
+        };
+        for (const auto& [name, sheet] : notWellFormed) {
+            QJsonObject parts = plain;
+            parts.insert("xl/worksheets/sheet1.xml", sheet);
+            QTest::newRow(name) << parts << 0;
+        }
+        QJsonObject utf16 = plain;
+        utf16.insert("xl/worksheets/sheet1.xml", R"(<?xml version="1.0" encoding="UTF-16"?>)" + worksheet(QString()));
+        QTest::newRow("a declaration of another encoding") << utf16 << 0;
     }
 
     void refusesDamagedAndMaliciousPackages()
@@ -220,7 +266,11 @@ private:
     QString writeZip(const QJsonObject& parts, int paddingMiB = 0)
     {
         const QString fileName = m_dir.filePath(QStringLiteral("客户.xlsx"));
-        QStringList arguments{fileName, QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact))};
+        QFile partsFile(m_dir.filePath(QStringLiteral("parts.json")));
+        if (!partsFile.open(QIODevice::WriteOnly) || partsFile.write(QJsonDocument(parts).toJson()) < 0)
+            qFatal("cannot write the parts");
+        partsFile.close();
+        QStringList arguments{fileName, partsFile.fileName()};
         if (paddingMiB > 0)
             arguments.append(QString::number(paddingMiB));
         if (!RunPython(ZipScript, arguments))
