@@ -48,6 +48,34 @@ QString resolvedTarget(const QString& sourceFolder, const QString& target)
     return steps.join(QLatin1Char('/'));
 }
 
+// libgsf gives folders and files alike as zip infiles; a file has no count of children.
+bool isFolder(GsfInput* input)
+{
+    return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
+}
+
+// The file at the path names[index...] inside folder, each name matched
+// without regard to letter case. Every folder of a matching name is searched:
+// a zip may hold "xl/" and "XL/" side by side.
+GsfInput* findFile(GsfInfile* folder, const QStringList& names, int index)
+{
+    const bool lastName = index + 1 == names.size();
+    for (int i = 0; i < gsf_infile_num_children(folder); ++i) {
+        if (names[index].compare(QString::fromUtf8(gsf_infile_name_by_index(folder, i)), Qt::CaseInsensitive) != 0)
+            continue;
+        GsfInput* child = gsf_infile_child_by_index(folder, i);
+        if (!child)
+            continue;
+        if (lastName && !isFolder(child))
+            return child;
+        GsfInput* found = !lastName && isFolder(child) ? findFile(GSF_INFILE(child), names, index + 1) : nullptr;
+        g_object_unref(child);
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
 class TRelationshipsHandler : public TXmlHandler
 {
 public:
@@ -115,36 +143,13 @@ TXlsxPackage::~TXlsxPackage()
     g_object_unref(m_zip);
 }
 
-GsfInput* TXlsxPackage::findEntry(const QString& partName) const
-{
-    GsfInput* entry = GSF_INPUT(g_object_ref(m_zip));
-    for (const QString& name : partName.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        GsfInput* child = nullptr;
-        if (GSF_IS_INFILE(entry)) {
-            GsfInfile* folder = GSF_INFILE(entry);
-            child = gsf_infile_child_by_name(folder, name.toUtf8().constData());
-            for (int i = 0; !child && i < gsf_infile_num_children(folder); ++i) {
-                if (name.compare(QString::fromUtf8(gsf_infile_name_by_index(folder, i)), Qt::CaseInsensitive) == 0)
-                    child = gsf_infile_child_by_index(folder, i);
-            }
-        }
-        g_object_unref(entry);
-        if (!child)
-            return nullptr;
-        entry = child;
-    }
-    return entry;
-}
-
 std::unique_ptr<TZipEntry> TXlsxPackage::OpenPart(const QString& partName)
 {
-    GsfInput* input = partName.isEmpty() ? nullptr : findEntry(partName);
+    const QStringList names = partName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    GsfInput* input = names.isEmpty() ? nullptr : findFile(m_zip, names, 0);
     if (!input)
         return nullptr;
     auto entry = std::make_unique<TZipEntry>(input);
-    // libgsf gives folders and files alike as zip infiles; only a file has no children.
-    if (GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0)
-        return nullptr;
     m_inflationLeft -= gsf_input_size(input);
     if (m_inflationLeft < 0)
         damaged();

@@ -57,8 +57,6 @@ public:
     QVector<TRelationship> Relationships(const QString& partName);
 
 private:
-    GsfInput* findEntry(const QString& partName) const;
-
     GsfInfile* m_zip = nullptr;
     qint64 m_inflationLeft = 0;
 };

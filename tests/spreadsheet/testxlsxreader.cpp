@@ -111,6 +111,7 @@ private slots:
 
         const QJsonObject cellKinds = workbookParts(CellKinds, CellKindsShared, CellKindsFormats, CellKindsCellFormats);
         QTest::newRow("cells of every kind") << cellKinds << CellKindsRows;
+        // One folder in four spellings, as some zip tools leave it.
         QTest::newRow("part names in other letter case than the relationships")
             << renamed(cellKinds,
                        {{"_rels/.rels", "_RELS/.RELS"},
