@@ -503,7 +503,8 @@ void appendPadded(QString& out, qint64 number, int width)
         out += QChar(reversed[--length]);
 }
 
-void formatNumber(const TSection& section, double magnitude, QString& out)
+// `minus`: the value is negative and its section has no sign of its own.
+void formatNumber(const TSection& section, double magnitude, bool minus, QString& out)
 {
     const TSignificant number = significantDigits(magnitude);
     const int decimals = int(section.fractionPlaceholders.size());
@@ -527,6 +528,10 @@ void formatNumber(const TSection& section, double magnitude, QString& out)
     while (shownDecimals > 0 && fraction[size_t(shownDecimals - 1)] == '0'
            && section.fractionPlaceholders[shownDecimals - 1] != u'0')
         --shownDecimals;
+    // A negative that rounds to nothing but zeros shows no minus (-0.4 under 0 is 0).
+    const bool digits = section.integerDigits > 0 || decimals > 0;
+    if (minus && !(digits && whole.empty() && fraction.find_first_not_of('0') == std::string::npos))
+        out += u'-';
 
     const int wholeLength = int(whole.size());
     const auto putDigit = [&](char digit, int place) {
@@ -594,14 +599,18 @@ void appendEnglishName(QString& out, const char* name, int letters)
     out += letters == ShortNameLength ? full.left(ShortNameLength) : letters == 5 ? full.left(1) : full;
 }
 
-// mmm 1月, mmmm 一月.
+// mmm 1月, mmmm 一月, mmmmm 一.
 void appendChineseMonth(QString& out, int month, int letters)
 {
-    if (letters == ShortNameLength)
-        out += QString::number(month);
-    else
+    if (letters == ShortNameLength) {
+        appendPadded(out, month, 1);
+        out += u'月';
+    } else if (letters == 5) {
+        out += ChineseNumerals[month][0];
+    } else {
         out += QStringView(ChineseNumerals[month]);
-    out += u'月';
+        out += u'月';
+    }
 }
 
 // ddd 周一, dddd 星期一; aaa 一, aaaa 星期一.
@@ -925,8 +934,6 @@ QString TNumberFormat::Format(double value, bool date1904) const
             return GeneralNumberText(value);
         return out;
     }
-    if (value < 0 && index == 0)
-        out += u'-';
-    formatNumber(section, std::fabs(value), out);
+    formatNumber(section, std::fabs(value), value < 0 && index == 0, out);
     return out.trimmed();
 }
