@@ -235,7 +235,7 @@ private:
     }
 
     // [Red], [Color10]: dropped; [$¥-804]: the symbol kept; [h] [mm] [ss]: elapsed time.
-    // Conditions ([<100]) and the rest ([DBNum1]) are not shown: the format falls back to General.
+    // Conditions ([<100]) and unknown brackets are not shown: the format falls back to General.
     static bool readBracket(QStringView content, std::vector<TToken>& tokens, bool& chinese)
     {
         if (content.startsWith(u'$')) {
@@ -264,6 +264,10 @@ private:
                                                 QLatin1String("white"), QLatin1String("yellow")};
         if (std::any_of(std::begin(colours), std::end(colours),
                         [content](QLatin1String colour) { return content.compare(colour, Qt::CaseInsensitive) == 0; }))
+            return true;
+        // Chinese numerals ([DBNum1] 十二, [DBNum2] 壹拾贰) show as digits, so that dates
+        // and amounts keep their value.
+        if (content.startsWith(QLatin1String("dbnum"), Qt::CaseInsensitive))
             return true;
         const QLatin1String numberedColour("color"); // [Color10]
         const QStringView number = content.mid(numberedColour.size());
@@ -503,7 +507,8 @@ void appendPadded(QString& out, qint64 number, int width)
         out += QChar(reversed[--length]);
 }
 
-void formatNumber(const TSection& section, double magnitude, QString& out)
+// `minus`: the value is negative and its section has no sign of its own.
+void formatNumber(const TSection& section, double magnitude, bool minus, QString& out)
 {
     const TSignificant number = significantDigits(magnitude);
     const int decimals = int(section.fractionPlaceholders.size());
@@ -527,6 +532,10 @@ void formatNumber(const TSection& section, double magnitude, QString& out)
     while (shownDecimals > 0 && fraction[size_t(shownDecimals - 1)] == '0'
            && section.fractionPlaceholders[shownDecimals - 1] != u'0')
         --shownDecimals;
+    // A negative that rounds to nothing but zeros shows no minus (-0.4 under 0 is 0).
+    const bool digits = section.integerDigits > 0 || decimals > 0;
+    if (minus && !(digits && whole.empty() && fraction.find_first_not_of('0') == std::string::npos))
+        out += u'-';
 
     const int wholeLength = int(whole.size());
     const auto putDigit = [&](char digit, int place) {
@@ -594,14 +603,18 @@ void appendEnglishName(QString& out, const char* name, int letters)
     out += letters == ShortNameLength ? full.left(ShortNameLength) : letters == 5 ? full.left(1) : full;
 }
 
-// mmm 1月, mmmm 一月.
+// mmm 1月, mmmm 一月, mmmmm 一.
 void appendChineseMonth(QString& out, int month, int letters)
 {
-    if (letters == ShortNameLength)
-        out += QString::number(month);
-    else
+    if (letters == ShortNameLength) {
+        appendPadded(out, month, 1);
+        out += u'月';
+    } else if (letters == 5) {
+        out += ChineseNumerals[month][0];
+    } else {
         out += QStringView(ChineseNumerals[month]);
-    out += u'月';
+        out += u'月';
+    }
 }
 
 // ddd 周一, dddd 星期一; aaa 一, aaaa 星期一.
@@ -735,6 +748,41 @@ bool formatDateTime(const TSection& section, double value, bool date1904, bool c
     return true;
 }
 
+// The codes of the built-in ids. Dates (m/d/yyyy, d-mmm-yy, yyyy"年"m"月"…) show
+// as the import writes dates; the ids whose code depends on the language as in
+// a Chinese (PRC) Excel.
+struct TBuiltInCode
+{
+    int id;
+    const char* code;
+};
+const char IsoDate[] = "yyyy-mm-dd";
+const char ChineseTime[] = "h\"时\"mm\"分\"";
+const char ChineseTimeSeconds[] = "h\"时\"mm\"分\"ss\"秒\"";
+const char ChineseHalfDay[] = "上午/下午h\"时\"mm\"分\"";
+const char ChineseHalfDaySeconds[] = "上午/下午h\"时\"mm\"分\"ss\"秒\"";
+// clang-format off
+const TBuiltInCode BuiltInCodes[] = {
+    {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"},
+    {5, "\"¥\"#,##0;\"¥\"\\-#,##0"}, {6, "\"¥\"#,##0;[Red]\"¥\"\\-#,##0"},
+    {7, "\"¥\"#,##0.00;\"¥\"\\-#,##0.00"}, {8, "\"¥\"#,##0.00;[Red]\"¥\"\\-#,##0.00"},
+    {9, "0%"}, {10, "0.00%"}, {11, "0.00E+00"},
+    {14, IsoDate}, {15, IsoDate}, {16, IsoDate}, {17, IsoDate},
+    {18, "h:mm AM/PM"}, {19, "h:mm:ss AM/PM"}, {20, "h:mm"}, {21, "h:mm:ss"}, {22, "yyyy-mm-dd hh:mm"},
+    {27, IsoDate}, {28, IsoDate}, {29, IsoDate}, {30, IsoDate}, {31, IsoDate},
+    {32, ChineseTime}, {33, ChineseTimeSeconds}, {34, ChineseHalfDay}, {35, ChineseHalfDaySeconds}, {36, IsoDate},
+    {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"},
+    {39, "#,##0.00;(#,##0.00)"}, {40, "#,##0.00;[Red](#,##0.00)"},
+    {41, "_ * #,##0_ ;_ * \\-#,##0_ ;_ * \"-\"_ ;_ @_ "},
+    {42, "_ \"¥\"* #,##0_ ;_ \"¥\"* \\-#,##0_ ;_ \"¥\"* \"-\"_ ;_ @_ "},
+    {43, "_ * #,##0.00_ ;_ * \\-#,##0.00_ ;_ * \"-\"??_ ;_ @_ "},
+    {44, "_ \"¥\"* #,##0.00_ ;_ \"¥\"* \\-#,##0.00_ ;_ \"¥\"* \"-\"??_ ;_ @_ "},
+    {45, "mm:ss"}, {46, "[h]:mm:ss"}, {47, "mm:ss.0"}, {48, "##0.0E+0"}, {49, "@"},
+    {50, IsoDate}, {51, IsoDate}, {52, IsoDate}, {53, IsoDate}, {54, IsoDate},
+    {55, ChineseHalfDay}, {56, ChineseHalfDaySeconds}, {57, IsoDate}, {58, IsoDate},
+};
+// clang-format on
+
 } // namespace
 
 struct TNumberFormat::TData
@@ -763,139 +811,11 @@ TNumberFormat::TNumberFormat(const QString& code)
 
 TNumberFormat TNumberFormat::BuiltIn(int id)
 {
-    // Dates show as the import writes them; the rest as Excel shows them, the
-    // ids whose code depends on the locale as in a Chinese (PRC) Excel.
-    static const char* const isoDate = "yyyy-mm-dd";
-    static const char* const chineseTime = "h\"时\"mm\"分\"";
-    static const char* const chineseSeconds = "h\"时\"mm\"分\"ss\"秒\"";
-    static const char* const chineseHalfDay = "上午/下午h\"时\"mm\"分\"";
-    static const char* const chineseHalfDaySeconds = "上午/下午h\"时\"mm\"分\"ss\"秒\"";
-    const char* code = nullptr;
-    switch (id) {
-    case 1:
-        code = "0";
-        break;
-    case 2:
-        code = "0.00";
-        break;
-    case 3:
-        code = "#,##0";
-        break;
-    case 4:
-        code = "#,##0.00";
-        break;
-    case 5:
-        code = "\"¥\"#,##0;\"¥\"\\-#,##0";
-        break;
-    case 6:
-        code = "\"¥\"#,##0;[Red]\"¥\"\\-#,##0";
-        break;
-    case 7:
-        code = "\"¥\"#,##0.00;\"¥\"\\-#,##0.00";
-        break;
-    case 8:
-        code = "\"¥\"#,##0.00;[Red]\"¥\"\\-#,##0.00";
-        break;
-    case 9:
-        code = "0%";
-        break;
-    case 10:
-        code = "0.00%";
-        break;
-    case 11:
-        code = "0.00E+00";
-        break;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 36:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 57:
-    case 58:
-        code = isoDate;
-        break;
-    case 18:
-        code = "h:mm AM/PM";
-        break;
-    case 19:
-        code = "h:mm:ss AM/PM";
-        break;
-    case 20:
-        code = "h:mm";
-        break;
-    case 21:
-        code = "h:mm:ss";
-        break;
-    case 22:
-        code = "yyyy-mm-dd hh:mm";
-        break;
-    case 32:
-        code = chineseTime;
-        break;
-    case 33:
-        code = chineseSeconds;
-        break;
-    case 34:
-    case 55:
-        code = chineseHalfDay;
-        break;
-    case 35:
-    case 56:
-        code = chineseHalfDaySeconds;
-        break;
-    case 37:
-        code = "#,##0 ;(#,##0)";
-        break;
-    case 38:
-        code = "#,##0 ;[Red](#,##0)";
-        break;
-    case 39:
-        code = "#,##0.00;(#,##0.00)";
-        break;
-    case 40:
-        code = "#,##0.00;[Red](#,##0.00)";
-        break;
-    case 41:
-        code = "_ * #,##0_ ;_ * \\-#,##0_ ;_ * \"-\"_ ;_ @_ ";
-        break;
-    case 42:
-        code = "_ \"¥\"* #,##0_ ;_ \"¥\"* \\-#,##0_ ;_ \"¥\"* \"-\"_ ;_ @_ ";
-        break;
-    case 43:
-        code = "_ * #,##0.00_ ;_ * \\-#,##0.00_ ;_ * \"-\"??_ ;_ @_ ";
-        break;
-    case 44:
-        code = "_ \"¥\"* #,##0.00_ ;_ \"¥\"* \\-#,##0.00_ ;_ \"¥\"* \"-\"??_ ;_ @_ ";
-        break;
-    case 45:
-        code = "mm:ss";
-        break;
-    case 46:
-        code = "[h]:mm:ss";
-        break;
-    case 47:
-        code = "mm:ss.0";
-        break;
-    case 48:
-        code = "##0.0E+0";
-        break;
-    case 49:
-        code = "@";
-        break;
-    default:
+    const auto builtIn = std::find_if(std::begin(BuiltInCodes), std::end(BuiltInCodes),
+                                      [id](const TBuiltInCode& entry) { return entry.id == id; });
+    if (builtIn == std::end(BuiltInCodes))
         return TNumberFormat(); // General, and the fractions 12 and 13 shown as General
-    }
-    return TNumberFormat(QString::fromUtf8(code));
+    return TNumberFormat(QString::fromUtf8(builtIn->code));
 }
 
 bool TNumberFormat::IsDateTime() const
@@ -920,13 +840,9 @@ QString TNumberFormat::Format(double value, bool date1904) const
         return GeneralNumberText(value);
     QString out;
     out.reserve(TypicalLength);
-    if (section.dateTime) {
-        if (!formatDateTime(section, value, date1904, m_data->chinese, out))
-            return GeneralNumberText(value);
-        return out;
-    }
-    if (value < 0 && index == 0)
-        out += u'-';
-    formatNumber(section, std::fabs(value), out);
+    if (!section.dateTime)
+        formatNumber(section, std::fabs(value), value < 0 && index == 0, out);
+    else if (!formatDateTime(section, value, date1904, m_data->chinese, out))
+        return GeneralNumberText(value);
     return out.trimmed();
 }
