@@ -186,6 +186,7 @@ public:
         std::stable_sort(m_sheet.cells.begin(), m_sheet.cells.end(), [](const Cell& a, const Cell& b) {
             return a.row != b.row ? a.row < b.row : a.column < b.column;
         });
+        collectXfFormats();
         return std::move(m_sheet);
     }
 
@@ -239,6 +240,30 @@ private:
                 return type;
             }
             skipSubstream();
+        }
+    }
+
+    // One number format per XF, parsed once per format. Excel 5.0 and later
+    // store only the formats that are not built in; older versions store
+    // every format they use.
+    void collectXfFormats()
+    {
+        if (m_version == Biff::V2) {
+            for (int format = 0; format < Biff2FormatCount; ++format)
+                m_xfFormats.append(format);
+        }
+        QHash<int, TNumberFormat> formats;
+        m_sheet.xfFormats.reserve(m_xfFormats.size());
+        for (int id : std::as_const(m_xfFormats)) {
+            auto format = formats.find(id);
+            if (format == formats.end()) {
+                const auto code = m_formatCodes.constFind(id);
+                format = formats.insert(id,
+                                        code != m_formatCodes.cend() ? TNumberFormat(*code)
+                                            : m_version >= Biff::V5  ? TNumberFormat::BuiltIn(id)
+                                                                     : TNumberFormat());
+            }
+            m_sheet.xfFormats.append(*format);
         }
     }
 
@@ -543,7 +568,8 @@ QString TXlsReader::cellText(const Cell& cell) const
 {
     switch (cell.kind) {
     case CellKind::Number:
-        return GeneralNumberText(cell.number);
+        return cell.xf < m_sheet.xfFormats.size() ? m_sheet.xfFormats[cell.xf].Format(cell.number, m_sheet.date1904)
+                                                  : GeneralNumberText(cell.number);
     case CellKind::Text: {
         const qsizetype start = cell.text == 0 ? 0 : m_sheet.textEnds[cell.text - 1];
         return m_sheet.texts.mid(start, m_sheet.textEnds[cell.text] - start);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "numberformat.h"
 #include "sheetreader.h"
 
 #include <QVector>
@@ -35,13 +36,14 @@ private:
             quint32 text;
         };
     };
-    // What the workbook's records give: the cells in row and column order, and
-    // the texts end to end with where each ends.
+    // What the workbook's records give: the cells in row and column order, the
+    // texts end to end with where each ends, and each XF's number format.
     struct Sheet
     {
         QVector<Cell> cells;
         QString texts;
         QVector<qsizetype> textEnds;
+        QVector<TNumberFormat> xfFormats;
         bool date1904 = false;
     };
     class Parser;

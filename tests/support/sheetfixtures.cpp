@@ -5,6 +5,9 @@
 
 #include "pythonscripts.h"
 
+#include "common/exceptions.h"
+#include "spreadsheet/sheetfile.h"
+
 namespace {
 
 QString rowsJson(const QVector<QStringList>& rows)
@@ -58,4 +61,24 @@ bool WriteXlsxTexts(const QString& fileName, const QVector<QStringList>& rows)
 QVector<QStringList> ReadXlsxTexts(const QString& fileName)
 {
     return JsonRows(RunPythonJson(ReadXlsxScript, {fileName}).array());
+}
+
+QVector<QStringList> ReadSheet(const QString& fileName)
+{
+    const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
+    QVector<QStringList> rows;
+    QStringList cells;
+    while (reader->ReadRow(cells))
+        rows.append(cells);
+    return rows;
+}
+
+QString ReadingRefusal(const QString& fileName)
+{
+    try {
+        ReadSheet(fileName);
+    } catch (const Exception& error) {
+        return error.Message;
+    }
+    return QString();
 }

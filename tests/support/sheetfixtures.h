@@ -18,3 +18,8 @@ bool WriteXlsxTexts(const QString& fileName, const QVector<QStringList>& rows);
 
 // The rows of the first sheet of an .xlsx workbook as openpyxl reads them.
 QVector<QStringList> ReadXlsxTexts(const QString& fileName);
+
+// Every row of a spreadsheet file as the import reads it.
+QVector<QStringList> ReadSheet(const QString& fileName);
+// The message with which reading a spreadsheet file is refused; empty when it reads.
+QString ReadingRefusal(const QString& fileName);
