@@ -15,6 +15,10 @@
 namespace {
 
 enum RecordId : quint16 {
+    Biff2Bof = 0x0009,
+    Biff3Bof = 0x0209,
+    Biff4Bof = 0x0409,
+    Bof = 0x0809,
     Biff2Integer = 0x0002,
     Biff2Number = 0x0003,
     Biff2Label = 0x0004,
@@ -66,7 +70,7 @@ enum FormulaResult : quint8 { StringResult = 0, BooleanResult = 1, ErrorResult =
 
 bool isBof(quint16 id)
 {
-    return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+    return id == Biff2Bof || id == Biff3Bof || id == Biff4Bof || id == Bof;
 }
 
 // The decoder of the byte texts of Excel 5.0/95 and older for a Windows code page.
@@ -207,9 +211,9 @@ private:
         const quint16 version = m_records.u16();
         const quint16 type = m_records.u16();
         if (!m_version) {
-            m_version = id == 0x0009      ? Biff::V2
-                : id == 0x0209            ? Biff::V3
-                : id == 0x0409            ? Biff::V4
+            m_version = id == Biff2Bof    ? Biff::V2
+                : id == Biff3Bof          ? Biff::V3
+                : id == Biff4Bof          ? Biff::V4
                 : version >= Biff8Version ? Biff::V8
                                           : Biff::V5;
         }

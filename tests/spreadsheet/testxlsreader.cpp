@@ -185,6 +185,17 @@ save_bare("biff2.xls", rec(0x0009, struct.pack("<HH", 2, 0x0010))
     + cell2(0x0005, 1, 2, struct.pack("<BB", 1, 0))
     + cell2(0x0006, 2, 0, special(0) + bytes(2)) + rec(0x0007, b"\x04text") + EOF)
 
+# An Excel 4.0 workbook: a bare stream of the globals and then each sheet,
+# every sheet with formats and XFs of its own.
+bof4 = lambda kind: rec(0x0409, struct.pack("<HHH", 0, kind, 0))
+format4 = lambda code: rec(0x041E, struct.pack("<HB", 0, len(code)) + code)
+xf4 = lambda index: rec(0x0443, struct.pack("<BB", 0, index) + bytes(10))
+save_bare("biff4w.xls", bof4(0x0100) + format4(b"0%") + xf4(0) + EOF
+    + bof4(0x0020) + EOF
+    + bof4(0x0010) + format4(b"General") + format4(b"0.00") + xf4(0) + xf4(1)
+    + number(0, 0, 2.5, 1) + rec(0x0204, place(0, 1, 0) + struct.pack("<H", 5) + b"first") + EOF
+    + bof4(0x0010) + rec(0x0204, place(0, 0, 0) + struct.pack("<H", 6) + b"second") + EOF)
+
 # Excel 5.0/95 texts in the code page of CODEPAGE.
 for page, codec, text in [(936, "gbk", "客户"), (950, "big5", "客戶"), (1252, "cp1252", "Café €"),
                           (932, "cp932", "顧客"), (1251, "cp1251", "Клиент")]:
@@ -261,6 +272,8 @@ private slots:
                    {"tail"}};
         QTest::newRow("Excel 2.x bare stream") << "biff2.xls" << QVector<QStringList>{
                    {"Café", "42"}, {"3.14", "2024-01-31", "TRUE"}, {"text"}};
+        QTest::newRow("Excel 4.0 workbook: its first worksheet") << "biff4w.xls" << QVector<QStringList>{
+                   {"2.50", "first"}};
         QTest::newRow("code page 936") << "cp936.xls" << QVector<QStringList>{{"客户"}};
         QTest::newRow("code page 950") << "cp950.xls" << QVector<QStringList>{{"客戶"}};
         QTest::newRow("code page 1252") << "cp1252.xls" << QVector<QStringList>{{"Café €"}};
