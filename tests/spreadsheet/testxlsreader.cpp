@@ -137,12 +137,15 @@ def save(name, stream, stream_name="Workbook"):
 def save_bare(name, stream):
     open(os.path.join(out, name), "wb").write(stream)
 
-# Excel 5.0/95 in GBK, its stream named BOOK, rows out of order.
+# Excel 5.0/95 in GBK, its stream named BOOK, rows out of order: numbers, RK
+# and MULRK, texts plain and rich, formula results of each kind, blanks.
 gbk = lambda text: text.encode("gbk")
 save("biff5.xls", workbook(5,
     [rec(0x0042, struct.pack("<H", 936)), fmt(5, 164, "0000"), xf(5, 0), xf(5, 14), xf(5, 164)],
     [label5(0, 0, gbk("客户名称")), label5(0, 1, gbk("数量")),
      label5(3, 0, gbk("最后一行")),
+     rec(0x00D6, place(3, 1) + struct.pack("<H", 4) + gbk("富文") + struct.pack("<B", 1) + bytes(2)),
+     rec(0x00BE, struct.pack("<HHHHHH", 3, 2, 0, 0, 0, 4)),
      number(1, 0, 3.5), rk(1, 1, (7 << 2) | 2), rk(1, 2, (125 << 2) | 3), rk(1, 3, 45322 << 2 | 2, 1),
      rec(0x0201, place(1, 4)),
      rec(0x00BD, struct.pack("<HH", 2, 0) + b"".join(struct.pack("<HI", x, (v << 2) | 2)
@@ -154,7 +157,8 @@ save("biff5.xls", workbook(5,
 
 # BIFF8 shared strings going on in CONTINUE records: a text that turns from
 # one-byte to two-byte characters and back, rich-text runs and phonetic data
-# cut by a record boundary. 1904 dates and a custom format.
+# cut by a record boundary. 1904 dates and a custom format; LABEL, RSTRING and
+# a formula's STRING in BIFF8.
 runs = bytes(range(8))
 phonetic = bytes(range(10))
 sst = [
@@ -170,7 +174,8 @@ save("continue.xls", workbook(8,
      xf(8, 0), xf(8, 14), xf(8, 164), rec(0x00FC, sst[0])] + [rec(0x003C, part) for part in sst[1:]],
     [labelsst(4, 0, 4), labelsst(0, 0, 0), labelsst(3, 0, 3), labelsst(1, 0, 1), labelsst(2, 0, 2),
      labelsst(0, 1, 2), label8(1, 1, "标签"), number(1, 2, 43860, 1), number(1, 3, 42, 2),
-     formula(2, 1, special(0)), rec(0x0207, struct.pack("<HB", 2, 1) + "结果".encode("utf-16-le")), EOF]),
+     formula(2, 1, special(0)), rec(0x0207, struct.pack("<HB", 2, 1) + "结果".encode("utf-16-le")),
+     rec(0x00D6, place(4, 1) + struct.pack("<HB", 4, 0) + b"rich" + struct.pack("<H", 1) + bytes(4)), EOF]),
     "WORKBOOK")
 
 # Excel 2.x: a bare stream, formats counted in order, the number format in each cell.
@@ -262,14 +267,14 @@ private slots:
                    {"客户名称", "数量"},
                    {"3.5", "7", "1.25", "2024-01-31"},
                    {"1", "0012", "3", "0.5", "公式", "TRUE", "#N/A", "", "FALSE", "#DIV/0!"},
-                   {"最后一行"}};
+                   {"最后一行", "富文"}};
         QTest::newRow("BIFF8 strings over CONTINUE, 1904 dates, stream WORKBOOK")
             << "continue.xls" << QVector<QStringList>{
                    {"ABC中文", "日本"},
                    {"Rich", "标签", "2024-01-31", "000042"},
                    {"日本", "结果"},
                    {"中xyz"},
-                   {"tail"}};
+                   {"tail", "rich"}};
         QTest::newRow("Excel 2.x bare stream") << "biff2.xls" << QVector<QStringList>{
                    {"Café", "42"}, {"3.14", "2024-01-31", "TRUE"}, {"text"}};
         QTest::newRow("Excel 4.0 workbook: its first worksheet") << "biff4w.xls" << QVector<QStringList>{
