@@ -10,12 +10,12 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-multimedia-dev qt6-translations-l10n
-    libsqlite3-dev libgsf-1-dev libxlsxwriter-dev libpq-dev libfreexl-dev
+    libsqlite3-dev libgsf-1-dev libxlsxwriter-dev libpq-dev
     libsodium-dev qtkeychain-qt6-dev
     fonts-wqy-microhei
 )
 test_packages=(
-    postgresql-15 sqlite3 python3-xlrd python3-openpyxl clang-format
+    postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl clang-format
     desktop-file-utils appstream xvfb xauth
     dbus-daemon openbox trayer imagemagick openssl
 )

@@ -6,6 +6,9 @@
 // The messages with which a file that cannot be imported is refused.
 extern const QString NotASpreadsheetMessage;
 extern const QString DamagedWorkbookMessage;
+// The two causes told apart, where a reader can tell them.
+extern const QString PasswordWorkbookMessage;
+extern const QString CorruptWorkbookMessage;
 extern const QString UnknownEncodingMessage;
 
 // The first sheet of a spreadsheet file, read one row at a time so that a large

@@ -107,7 +107,7 @@ private slots:
             << "坏.xlsx" << QByteArray("PK\x03\x04\x14\x00\x00\x00\x00\x00", 10) << DamagedWorkbookMessage;
         QTest::newRow("compound file without a workbook")
             << "坏.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1024, '\0')
-            << DamagedWorkbookMessage;
+            << CorruptWorkbookMessage;
         QTest::newRow("UTF-16 CSV") << "u16.csv"
                                     << QByteArray("\xFF\xFE"
                                                   "a\0,\0b\0",
