@@ -246,16 +246,32 @@ private:
 
 TSheetPreview ReadSheetPreview(const QString& fileName)
 {
+    TSheetPreview preview;
+    ReadImportRows(fileName, [&preview](const QStringList& cells) {
+        if (preview.header.isEmpty()) {
+            preview.header = cells;
+            return true;
+        }
+        preview.rows.append(cells);
+        return preview.rows.size() < PreviewRows;
+    });
+    return preview;
+}
+
+void ReadImportRows(const QString& fileName, const std::function<bool(const QStringList& cells)>& row)
+{
     const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
     int rowNumber = 0;
-    TSheetPreview preview;
-    preview.header = readHeader(*reader, rowNumber);
+    const QStringList header = readHeader(*reader, rowNumber);
     QStringList cells;
-    while (preview.rows.size() < PreviewRows && readFilledRow(*reader, cells, rowNumber))
-        preview.rows.append(cells);
-    if (preview.rows.isEmpty())
+    if (!readFilledRow(*reader, cells, rowNumber))
         throw Exception(QStringLiteral("表格中只有标题行，没有可以导入的客户!"));
-    return preview;
+    if (!row(header))
+        return;
+    do {
+        if (!row(cells))
+            return;
+    } while (readFilledRow(*reader, cells, rowNumber));
 }
 
 QVector<int> PresetTargets(const QStringList& header)
@@ -273,6 +289,22 @@ QVector<int> PresetTargets(const QStringList& header)
         targets.append(target);
     }
     return targets;
+}
+
+QString MappingProblem(const QVector<int>& targets)
+{
+    QList<int> chosen;
+    for (const int target : targets) {
+        if (target == NotImported)
+            continue;
+        // A field filled from two columns would lose one of them without a word.
+        if (chosen.contains(target))
+            return QStringLiteral("%1 只能选给一列!").arg(target == CategoryTarget ? CategoryTitle : usedTitle(target));
+        chosen.append(target);
+    }
+    if (std::none_of(chosen.cbegin(), chosen.cend(), [](int target) { return target > 0; }))
+        return QStringLiteral("请至少选择一列导入到客户信息!");
+    return QString();
 }
 
 TImportReport ImportCustomers(const QString& fileName, const TImportOptions& options,
@@ -296,6 +328,14 @@ TImportReport ImportCustomers(const QString& fileName, const TImportOptions& opt
         batch.finish();
     });
     return report;
+}
+
+QList<QPair<QString, int>> ReportCounts(const TImportReport& report)
+{
+    return {{QStringLiteral("新导入的客户："), report.imported},
+            {QStringLiteral("更新的客户："), report.updated},
+            {QStringLiteral("重复而跳过的行："), report.skipped},
+            {QStringLiteral("有错误未导入的行："), int(report.rejected.size())}};
 }
 
 void SaveRejectedRows(const QString& fileName, const TImportReport& report)
