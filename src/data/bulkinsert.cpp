@@ -21,24 +21,29 @@ void appendCopyValue(QByteArray& line, const QString& value)
         return;
     }
     const QByteArray utf8 = value.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char* escape = nullptr;
+        switch (utf8.at(i)) {
         case '\\':
-            line.append("\\\\", 2);
+            escape = "\\\\";
             break;
         case '\t':
-            line.append("\\t", 2);
+            escape = "\\t";
             break;
         case '\n':
-            line.append("\\n", 2);
+            escape = "\\n";
             break;
         case '\r':
-            line.append("\\r", 2);
+            escape = "\\r";
             break;
         default:
-            line.append(c);
+            continue;
         }
+        line.append(utf8.constData() + runStart, i - runStart).append(escape, 2);
+        runStart = i + 1;
     }
+    line.append(utf8.constData() + runStart, utf8.size() - runStart);
 }
 
 QString pgFailure(PGconn* connection, const PGresult* result)
@@ -129,7 +134,7 @@ void TBulkInsert::appendPostgres(const QString* values)
 void TBulkInsert::sendCopyData()
 {
     const int sent = PQputCopyData(m_connection, m_copyData.constData(), int(m_copyData.size()));
-    m_copyData.clear();
+    m_copyData.resize(0); // keeps the buffer for the next piece
     if (sent != 1)
         fail(pgFailure(m_connection, nullptr));
 }
