@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/globals.h"
 #include "databasefile.h"
+#include "enginehandles.h"
 #include "resultreaders.h"
 #include "serversettings.h"
 #include "sqlitefunctions.h"
@@ -12,14 +13,10 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QScopeGuard>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
-
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <utility>
 
@@ -45,19 +42,6 @@ QString localDatabaseFile()
 bool isSqlite(const QSqlDatabase& db)
 {
     return db.driverName() == QLatin1String("QSQLITE");
-}
-
-// The connection's own SQLite handle, for the functions of the local dialect
-// and for reading long results directly.
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    return *static_cast<sqlite3**>(db.driver()->handle().data());
-}
-
-// The connection's own libpq session, for reading results directly.
-PGconn* postgresHandle(const QSqlDatabase& db)
-{
-    return *static_cast<PGconn**>(db.driver()->handle().data());
 }
 
 QString errorText(const QSqlError& error)
@@ -162,7 +146,7 @@ bool TDbAccess::open(QString* failure)
             db.close();
             return false;
         }
-        RegisterSqliteFunctions(sqliteHandle(db));
+        RegisterSqliteFunctions(SqliteHandle(db));
     } else {
         copyClockToSession();
     }
@@ -219,13 +203,13 @@ void TDbAccess::openInto(TResultSet& resultSet, const QString& sql)
     ensureOpen(QuerySummary, sql);
     QSqlDatabase db = Connection();
     if (isSqlite(db))
-        return ReadSqliteResult(sqliteHandle(db), sql, QuerySummary, resultSet);
+        return ReadSqliteResult(SqliteHandle(db), sql, QuerySummary, resultSet);
     // The session may change between attempts: take its handle each time.
     QString failure;
     QString retryFailure;
-    if (!ReadPostgresResult(postgresHandle(db), sql, resultSet, &failure)
+    if (!ReadPostgresResult(PostgresHandle(db), sql, resultSet, &failure)
         && (!reconnectAfterLoss(QuerySummary, sql)
-            || !ReadPostgresResult(postgresHandle(Connection()), sql, resultSet, &retryFailure)))
+            || !ReadPostgresResult(PostgresHandle(Connection()), sql, resultSet, &retryFailure)))
         throw EDBException(failure, QuerySummary, sql);
 }
 

@@ -4,6 +4,7 @@
 #include "customers/customer.h"
 #include "customers/fieldtitles.h"
 #include "customers/usertype.h"
+#include "data/bulkinsert.h"
 #include "data/dbaccess.h"
 #include "operators/loginoper.h"
 #include "spreadsheet/sheetfile.h"
@@ -76,27 +77,21 @@ void run(QSqlQuery& query)
         failed(query);
 }
 
-// One import: the prepared statements, the categories and the 会员号码 already known.
+// One import: the rows' insert, the update statements, the categories and the 会员号码 already known.
 class TImportBatch
 {
 public:
     TImportBatch(const QSqlDatabase& db, const TImportOptions& options)
         : m_options(options)
+        , m_rows(db, QStringLiteral("Customer"), TCustomer::InsertColumns(), ImportFailedSummary)
         , m_findCategory(db)
         , m_addCategory(db)
-        , m_insert(db)
-        , m_lastInsert(db)
         , m_update(db)
         , m_updateWithCategory(db)
         , m_title1(usedTitle(1))
         , m_title2(usedTitle(2))
     {
         m_findCategory.prepare(QStringLiteral("select ID from UserType where TypeName=?"));
-        const QStringList columns = TCustomer::InsertColumns();
-        m_insertColumns = columns.join(QLatin1Char(','));
-        m_rowPlaceholders = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
-            + QLatin1Char(')');
-        m_insert.prepare(insertStatement(RowsPerInsert));
         prepareUpdate();
         loadMemberNumbers(db);
     }
@@ -108,7 +103,10 @@ public:
             report.rejected.append({cells, QStringLiteral("该行的数据多于标题行的列数")});
             return;
         }
-        QString fields[CustomerFieldCount + 1];
+        // The values in the order of TCustomer::InsertColumns(): the key, the
+        // category, the fields (fields[n] is field n) and the operator.
+        QString values[ValuesPerRow];
+        QString* const fields = values + 1;
         QString category;
         for (int column = 0; column < m_options.targets.size(); ++column) {
             const int target = m_options.targets.at(column);
@@ -141,47 +139,20 @@ public:
             report.rejected.append({cells, QStringLiteral("会员类别不能为空!")});
             return;
         }
-        const QString guid = TCustomer::NewGuidString();
-        m_pending.append(guid);
-        m_pending.append(categoryID(category));
-        for (int field = 1; field <= CustomerFieldCount; ++field)
-            m_pending.append(fields[field]);
-        m_pending.append(LoginOper->OperName);
-        if (m_pending.size() == RowsPerInsert * ValuesPerRow)
-            insertPending();
+        values[0] = TCustomer::NewGuidString();
+        values[1] = categoryID(category);
+        values[ValuesPerRow - 1] = LoginOper->OperName;
+        m_rows.Append(values);
         if (!memberNumber.isEmpty() && !m_memberNumbers.contains(memberNumber))
-            m_memberNumbers.insert(memberNumber, guid);
+            m_memberNumbers.insert(memberNumber, values[0]);
         ++report.imported;
     }
 
-    // Stores the rows still waiting for their insert.
-    void finish() { insertPending(); }
+    // Stores the rows still on their way.
+    void finish() { m_rows.Flush(); }
 
 private:
-    // Rows go in by hundreds: one round trip to a server per row would cost
-    // most of the import's time.
-    static constexpr int RowsPerInsert = 100;
     static constexpr int ValuesPerRow = CustomerFieldCount + 3;
-
-    QString insertStatement(int rows) const
-    {
-        return QStringLiteral("insert into Customer(%1) values %2")
-            .arg(m_insertColumns, QStringList(rows, m_rowPlaceholders).join(QLatin1Char(',')));
-    }
-
-    void insertPending()
-    {
-        if (m_pending.isEmpty())
-            return;
-        const int rows = int(m_pending.size()) / ValuesPerRow;
-        QSqlQuery& insert = rows == RowsPerInsert ? m_insert : m_lastInsert;
-        if (rows != RowsPerInsert)
-            insert.prepare(insertStatement(rows));
-        for (int i = 0; i < m_pending.size(); ++i)
-            insert.bindValue(i, m_pending.at(i));
-        run(insert);
-        m_pending.clear();
-    }
 
     // Only the mapped fields change; the category only where the row names one.
     void prepareUpdate()
@@ -201,8 +172,8 @@ private:
 
     void updateCustomer(const QString& guid, const QString& category, const QString* fields)
     {
-        // The customer may be one of this file's rows still waiting.
-        insertPending();
+        // The customer may be one of this file's rows still on its way.
+        m_rows.Flush();
         QSqlQuery& update = category.isEmpty() ? m_update : m_updateWithCategory;
         int position = 0;
         for (const int target : m_options.targets) {
@@ -210,25 +181,28 @@ private:
                 update.bindValue(position++, fields[target]);
         }
         if (!category.isEmpty())
-            update.bindValue(position++, categoryID(category));
+            update.bindValue(position++, categoryID(category).toInt());
         update.bindValue(position, guid);
         run(update);
     }
 
-    // A category the file names is created once when it does not exist.
-    int categoryID(const QString& name)
+    // A category the file names is created once when it does not exist. Its
+    // ID as the rows' insert takes it: as text.
+    QString categoryID(const QString& name)
     {
         const auto known = m_categories.constFind(name);
         if (known != m_categories.cend())
             return known.value();
+        m_rows.Flush();
         int id = findCategory(name);
         if (id == 0) {
             if (!m_addCategory.exec(TUserType::AddTypeStatement(name)))
                 failed(m_addCategory);
             id = findCategory(name);
         }
-        m_categories.insert(name, id);
-        return id;
+        const QString idText = QString::number(id);
+        m_categories.insert(name, idText);
+        return idText;
     }
 
     int findCategory(const QString& name)
@@ -257,18 +231,14 @@ private:
     }
 
     const TImportOptions& m_options;
+    TBulkInsert m_rows;
     QSqlQuery m_findCategory;
     QSqlQuery m_addCategory;
-    QSqlQuery m_insert;
-    QSqlQuery m_lastInsert;
-    QString m_insertColumns;
-    QString m_rowPlaceholders;
-    QVariantList m_pending;
     QSqlQuery m_update;
     QSqlQuery m_updateWithCategory;
     const QString m_title1;
     const QString m_title2;
-    QHash<QString, int> m_categories;
+    QHash<QString, QString> m_categories;
     QHash<QString, QString> m_memberNumbers;
 };
 
@@ -276,16 +246,32 @@ private:
 
 TSheetPreview ReadSheetPreview(const QString& fileName)
 {
+    TSheetPreview preview;
+    ReadImportRows(fileName, [&preview](const QStringList& cells) {
+        if (preview.header.isEmpty()) {
+            preview.header = cells;
+            return true;
+        }
+        preview.rows.append(cells);
+        return preview.rows.size() < PreviewRows;
+    });
+    return preview;
+}
+
+void ReadImportRows(const QString& fileName, const std::function<bool(const QStringList& cells)>& row)
+{
     const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
     int rowNumber = 0;
-    TSheetPreview preview;
-    preview.header = readHeader(*reader, rowNumber);
+    const QStringList header = readHeader(*reader, rowNumber);
     QStringList cells;
-    while (preview.rows.size() < PreviewRows && readFilledRow(*reader, cells, rowNumber))
-        preview.rows.append(cells);
-    if (preview.rows.isEmpty())
+    if (!readFilledRow(*reader, cells, rowNumber))
         throw Exception(QStringLiteral("表格中只有标题行，没有可以导入的客户!"));
-    return preview;
+    if (!row(header))
+        return;
+    do {
+        if (!row(cells))
+            return;
+    } while (readFilledRow(*reader, cells, rowNumber));
 }
 
 QVector<int> PresetTargets(const QStringList& header)
@@ -303,6 +289,22 @@ QVector<int> PresetTargets(const QStringList& header)
         targets.append(target);
     }
     return targets;
+}
+
+QString MappingProblem(const QVector<int>& targets)
+{
+    QList<int> chosen;
+    for (const int target : targets) {
+        if (target == NotImported)
+            continue;
+        // A field filled from two columns would lose one of them without a word.
+        if (chosen.contains(target))
+            return QStringLiteral("%1 只能选给一列!").arg(target == CategoryTarget ? CategoryTitle : usedTitle(target));
+        chosen.append(target);
+    }
+    if (std::none_of(chosen.cbegin(), chosen.cend(), [](int target) { return target > 0; }))
+        return QStringLiteral("请至少选择一列导入到客户信息!");
+    return QString();
 }
 
 TImportReport ImportCustomers(const QString& fileName, const TImportOptions& options,
@@ -326,6 +328,14 @@ TImportReport ImportCustomers(const QString& fileName, const TImportOptions& opt
         batch.finish();
     });
     return report;
+}
+
+QList<QPair<QString, int>> ReportCounts(const TImportReport& report)
+{
+    return {{QStringLiteral("新导入的客户："), report.imported},
+            {QStringLiteral("更新的客户："), report.updated},
+            {QStringLiteral("重复而跳过的行："), report.skipped},
+            {QStringLiteral("有错误未导入的行："), int(report.rejected.size())}};
 }
 
 void SaveRejectedRows(const QString& fileName, const TImportReport& report)

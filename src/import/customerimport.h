@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -31,9 +33,20 @@ constexpr int PreviewRows = 20;
 // for the operator when the file cannot be imported as a customer list.
 TSheetPreview ReadSheetPreview(const QString& fileName);
 
+// Reads the file as the import does: the header (without its empty last
+// columns), then each data row (rows without text are passed over), while
+// row(cells) answers true. Raises Exception like ReadSheetPreview, before the
+// header is given when the file holds no data row.
+void ReadImportRows(const QString& fileName, const std::function<bool(const QStringList& cells)>& row);
+
 // For each header text: the used field whose title it is, the category for
 // "所属类别", otherwise NotImported. A sort mark of an exported heading is ignored.
 QVector<int> PresetTargets(const QStringList& header);
+
+// What keeps a mapping from being imported, for the operator, or an empty
+// text: a field or the category chosen for two columns, or no column going to
+// a customer field.
+QString MappingProblem(const QVector<int>& targets);
 
 struct TImportOptions
 {
@@ -68,6 +81,9 @@ struct TImportReport
 // turns out unfit on the way, or when the database fails.
 TImportReport ImportCustomers(const QString& fileName, const TImportOptions& options,
                               const std::function<void(int rows)>& progress = {});
+
+// The report's four counts with their captions: imported, updated, skipped, rejected.
+QList<QPair<QString, int>> ReportCounts(const TImportReport& report);
 
 // Writes the rejected rows to an .xlsx workbook: the file's header and rows with
 // the reason in an extra last column "错误原因".

@@ -7,10 +7,13 @@
 #include "importmappingwindow.h"
 #include "importreportwindow.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 const QString OpenFilter = QStringLiteral("表格文件 (*.xlsx *.xls *.csv *.txt);;所有文件 (*)");
 const QString ImportingText = QStringLiteral("正在导入数据,请稍候...");
+const int ProgressInterval = 200; // ms
 
 } // namespace
 
@@ -33,8 +36,16 @@ bool ImportCustomersFromFile(QWidget* parent)
     TImportReport report;
     try {
         WaitingScope waiting(ImportingText);
-        report = ImportCustomers(
-            fileName, options, [](int rows) { ShowWaiting(ImportingText + QStringLiteral(" 已处理%1行").arg(rows)); });
+        // Repainting the panel for every thousand rows would cost a large
+        // import a good part of its time: a few times a second moves enough.
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        report = ImportCustomers(fileName, options, [&sinceShown](int rows) {
+            if (sinceShown.elapsed() < ProgressInterval)
+                return;
+            sinceShown.restart();
+            ShowWaiting(ImportingText + QStringLiteral(" 已处理%1行").arg(rows));
+        });
     } catch (const EDBException& error) {
         ShowErrorDetail(error.Summary, error.Message, error.Sql);
         return false;

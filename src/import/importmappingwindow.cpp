@@ -17,8 +17,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 const QString CategoryChoice = QStringLiteral("所属类别");
@@ -137,22 +135,11 @@ TImportOptions TFormImportMapping::Options() const
     return options;
 }
 
-// A field filled from two columns would lose one of them without a word.
 void TFormImportMapping::btnOKClick()
 {
-    QList<int> chosen;
-    for (const QComboBox* choice : m_columnTargets) {
-        const int target = choice->currentData().toInt();
-        if (target == NotImported)
-            continue;
-        if (chosen.contains(target)) {
-            ShowInfo(QStringLiteral("%1 只能选给一列!").arg(choice->currentText()));
-            return;
-        }
-        chosen.append(target);
-    }
-    if (std::none_of(chosen.cbegin(), chosen.cend(), [](int target) { return target > 0; })) {
-        ShowInfo(QStringLiteral("请至少选择一列导入到客户信息!"));
+    const QString problem = MappingProblem(Options().targets);
+    if (!problem.isEmpty()) {
+        ShowInfo(problem);
         return;
     }
     done(ResultOK);

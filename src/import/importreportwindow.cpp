@@ -30,10 +30,10 @@ TFormImportReport::TFormImportReport(const TImportReport& report, QWidget* paren
     setWindowTitle(QStringLiteral("导入结果"));
     auto* form = new QFormLayout(contentArea());
     form->setContentsMargins(32, 12, 32, 12);
-    form->addRow(QStringLiteral("新导入的客户："), countLabel(report.imported, "LabImported"));
-    form->addRow(QStringLiteral("更新的客户："), countLabel(report.updated, "LabUpdated"));
-    form->addRow(QStringLiteral("重复而跳过的行："), countLabel(report.skipped, "LabSkipped"));
-    form->addRow(QStringLiteral("有错误未导入的行："), countLabel(int(report.rejected.size()), "LabRejected"));
+    const char* const countNames[] = {"LabImported", "LabUpdated", "LabSkipped", "LabRejected"};
+    const QList<QPair<QString, int>> counts = ReportCounts(report);
+    for (int index = 0; index < counts.size(); ++index)
+        form->addRow(counts.at(index).first, countLabel(counts.at(index).second, countNames[index]));
 
     // A report has nothing to cancel: OK closes it.
     btnCancel->hide();

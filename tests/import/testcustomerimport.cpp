@@ -72,6 +72,8 @@ private slots:
         fixture->addCustomer(vip, {{1, "007"}, {2, "张三"}, {3, "13800138000"}, {5, "第一行\n第二行"}});
         fixture->addCustomer(plain, {{1, "12345678901234567890"}, {2, "O'Brien \"VIP\""}, {5, "甲@#@乙"}});
         fixture->addCustomer(vip, {{2, "😀🎉"}, {3, "2024-01-31"}, {5, "=1+1"}});
+        // What PostgreSQL's COPY would take for its separators, escapes and NULL.
+        fixture->addCustomer(plain, {{2, "C:\\客户\\N"}, {3, "a\tb"}, {5, "\\N"}});
         const QVector<QStringList> before = listedCustomers();
 
         TKespStringGrid grid;
@@ -88,7 +90,7 @@ private slots:
         QCOMPARE(options.targets, (QVector<int>{CategoryTarget, 1, 2, 3, 5, NotImported}));
         const TImportReport report = ImportCustomers(fileName, options);
 
-        QCOMPARE(report.imported, 3);
+        QCOMPARE(report.imported, 4);
         QVERIFY(report.rejected.isEmpty());
         QCOMPARE(listedCustomers(), before);
     }
