@@ -33,7 +33,6 @@ const QSize ClientSize(392, 266);
 const int PageSpacing = 16;
 const QString RestoreQuestion = QStringLiteral("你确定要恢复数据吗？你做的操作可能会覆盖最新的数据！");
 enum BackupColumn { TimeColumn, SizeColumn, CustomersColumn, RemindersColumn };
-const int TimeColumnWidth = 140;
 
 // A count read from a backup, or a dash where the file could not be read.
 QString countText(int count)
@@ -109,7 +108,7 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
     lvBackups->setRootIsDecorated(false);
     lvBackups->setHeaderLabels(
         {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("客户数"), QStringLiteral("提醒数")});
-    lvBackups->header()->resizeSection(TimeColumn, TimeColumnWidth);
+    lvBackups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     btnRestoreBackup =
         commandButton(QStringLiteral("恢复所选备份"), "btnRestoreBackup", this, &TFormDataMgr::btnRestoreBackupClick);
     btnRestoreBackup->setEnabled(false);
@@ -141,6 +140,12 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pgc1);
+}
+
+// The keyboard starts on the page's command rather than in the folder's text.
+void TFormDataMgr::FormShow()
+{
+    (pgc1->currentWidget() == ts3 ? Button1 : btnSave)->setFocus();
 }
 
 void TFormDataMgr::btnSaveClick()

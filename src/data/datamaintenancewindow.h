@@ -21,6 +21,9 @@ public:
     // The business data was cleared: the program is to end and start afresh.
     bool DataCleared() const { return m_cleared; }
 
+protected:
+    void FormShow() override;
+
 private:
     void btnSaveClick();
     void chkAutoBackupClick(bool checked);
