@@ -1,4 +1,5 @@
 #include "configfile.h"
+#include "filesizelimit.h"
 #include "guitest.h"
 #include "testdatabase.h"
 
@@ -16,9 +17,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -62,31 +60,6 @@ int logEntries(const QString& text)
 {
     return FromGbk(fileBytes(AppLogFileName(Clock::now().date()))).count(text);
 }
-
-// The limit on the size of a file this process may write stands in for a full disk while it lives.
-class FullDisk
-{
-public:
-    explicit FullDisk(rlim_t bytes)
-        : m_previousHandler(signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_unlimited);
-        rlimit full = m_unlimited;
-        full.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &full);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_unlimited);
-        signal(SIGXFSZ, m_previousHandler);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    rlimit m_unlimited{};
-    sighandler_t m_previousHandler;
-};
 
 } // namespace
 
@@ -193,7 +166,7 @@ void TestAutoBackupSchedule::fullDiskLeavesEverythingAndReportsOnce()
     QVERIFY(database.size() > 8192);
     TAutoBackupSchedule run;
     {
-        const FullDisk full(8192);
+        const FileSizeLimit fullDisk(8192);
         startAndWait(run);
     }
     const Shown shown = MessageTesting::takeShown();
@@ -208,7 +181,7 @@ void TestAutoBackupSchedule::fullDiskLeavesEverythingAndReportsOnce()
     // The end of the run fails too: logged again, not shown again.
     change();
     {
-        const FullDisk full(8192);
+        const FileSizeLimit fullDisk(8192);
         run.Finish();
     }
     QCOMPARE(MessageTesting::takeShown(), Shown());

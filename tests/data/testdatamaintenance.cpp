@@ -1,4 +1,5 @@
 #include "configfile.h"
+#include "filesizelimit.h"
 #include "guitest.h"
 #include "testdatabase.h"
 #include "workers.h"
@@ -30,8 +31,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -257,15 +256,10 @@ void TestDataMaintenance::backupOntoAFullDiskKeepsTheOldBackup()
     TFormDataMgr window;
     window.show();
     MessageTesting::setNextFileName(folder + QStringLiteral("备份"));
-    rlimit unlimited{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit full = unlimited;
-    full.rlim_cur = 8192;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-    clickOnPage(&window, "ts1", "btnSave");
-    setrlimit(RLIMIT_FSIZE, &unlimited);
-    signal(SIGXFSZ, previousHandler);
+    {
+        const FileSizeLimit fullDisk(8192);
+        clickOnPage(&window, "ts1", "btnSave");
+    }
 
     const Shown shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 1);
