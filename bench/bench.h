@@ -6,6 +6,10 @@
 
 // The customer list of a fresh local database of count customers, made in directory.
 void RunCustomersBench(int count, const QString& directory);
+// Adds count customers of realistic text in 50 new categories to a local database file.
+void MakeBenchCustomers(const QString& fileName, int count);
+// The automatic and the manual backup of a local database of count customers, made in directory.
+void RunBackupBench(int count, const QString& directory);
 // The reminder lists of count reminders on SQLite, and on PostgreSQL when
 // KESP_BENCH_PG holds a libpq connection string of a database it may fill and empty.
 void RunRemindersBench(int count, const QString& directory);

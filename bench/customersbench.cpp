@@ -58,8 +58,10 @@ void check(int rc, sqlite3* db)
         qFatal("sqlite: %s", sqlite3_errmsg(db));
 }
 
+} // namespace
+
 // Fills the database directly; making the data is not what is measured.
-void makeCustomers(const QString& fileName, int count)
+void MakeBenchCustomers(const QString& fileName, int count)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(QFile::encodeName(fileName).constData(), &db), db);
@@ -112,6 +114,8 @@ void makeCustomers(const QString& fileName, int count)
     sqlite3_close(db);
 }
 
+namespace {
+
 // An export that wrote no file or showed no success message prints export_failed.
 void reportFailedExport(QTextStream& out, const QString& fileName)
 {
@@ -128,7 +132,7 @@ void RunCustomersBench(int count, const QString& directory)
     DbMode = TDbMode::LocalFile;
     const QString database = AppPath + QStringLiteral("data.dat");
     CreateSqliteDatabase(database);
-    makeCustomers(database, count);
+    MakeBenchCustomers(database, count);
 
     LoginOper = new TLoginOper;
     LoginOper->OperName = QStringLiteral("Admin");

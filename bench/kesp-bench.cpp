@@ -63,6 +63,21 @@
 //                    this process for each (steadier on a busy machine; PostgreSQL's
 //                    own work is not in pg_import_cpu_ms)
 //   peak_rss_mb      the process's peak resident memory
+//
+// kesp-bench backup N
+//
+// A fresh local database of N customers (as for customers), then, each the
+// median of three runs:
+//   backup_ms        one automatic backup: the online copy through a
+//                    connection of its own, the integrity check, fsync and
+//                    rename (the program runs it on a thread of its own)
+//   backup_bytes     the size of the backup file
+//   manual_backup_ms the same through the program's connection, as 备份 does
+// and once:
+//   operator_max_wait_ms  the longest the event loop stood still while the
+//                    automatic backup of the start of the day ran, the window
+//                    writing a row every 10 ms meanwhile (a write waits while
+//                    the backup reads the database): the operator's delay
 
 #include "bench.h"
 #include "workers.h"
@@ -82,6 +97,7 @@ int usage()
     QTextStream(stderr) << "usage: kesp-bench customers N [--keep DIR]\n"
                            "       kesp-bench reminders N\n"
                            "       kesp-bench import N\n"
+                           "       kesp-bench backup N\n"
                            "       kesp-bench reliability\n";
     return 2;
 }
@@ -131,6 +147,8 @@ int main(int argc, char** argv)
         RunRemindersBench(count, directory);
     else if (args[0] == QLatin1String("import"))
         RunImportBench(count, directory);
+    else if (args[0] == QLatin1String("backup"))
+        RunBackupBench(count, directory);
     else
         return usage();
     return 0;

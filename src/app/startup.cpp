@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "appdirectory.h"
+#include "autobackupschedule.h"
 #include "common/exceptionhandler.h"
 #include "common/exceptions.h"
 #include "common/globals.h"
@@ -110,6 +111,8 @@ int MainSequence(bool startMinimised)
         TFormMain mainWindow;
         FormMain = &mainWindow;
         if (mainWindow.FormShow()) {
+            TAutoBackupSchedule backups;
+            backups.Start();
             // Hidden in the tray, the window is not the last one a pop-up or a
             // dialog leaves open: the program ends when the window closes.
             QApplication::setQuitOnLastWindowClosed(false);
@@ -117,6 +120,9 @@ int MainSequence(bool startMinimised)
             mainWindow.ShowAtStart(startMinimised);
             exitCode = QApplication::exec();
             QApplication::setQuitOnLastWindowClosed(true);
+            // The window goes first: the operator does not wait for the last backup.
+            mainWindow.hide();
+            backups.Finish();
         }
         FormMain = nullptr;
     } else if (DbMode == TDbMode::Server) {

@@ -12,7 +12,8 @@ void UnitStartup(const QString& applicationDirectory);
 // An installed program in mode 1 first makes its local database when there is none.
 // When another program runs on the same application directory, it is asked to
 // show itself and this one ends at once with 0, having written nothing.
-// startMinimised keeps the main window in the tray after login.
+// startMinimised keeps the main window in the tray after login. In database
+// mode 1 the run takes its automatic backups (TAutoBackupSchedule).
 int MainSequence(bool startMinimised = false);
 void UnitShutdown();
 

@@ -1,26 +1,55 @@
 #include "datamaintenancewindow.h"
 
+#include "autobackup.h"
 #include "common/applog.h"
 #include "common/exceptions.h"
 #include "common/globals.h"
 #include "common/messages.h"
 #include "common/namedcontrols.h"
+#include "databasefile.h"
 #include "dbaccess.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
 const QString DataFileFilter = QStringLiteral("数据文件 (*.dat)");
 const QSize ClientSize(392, 266);
 const int PageSpacing = 16;
+const QString RestoreQuestion = QStringLiteral("你确定要恢复数据吗？你做的操作可能会覆盖最新的数据！");
+enum BackupColumn { TimeColumn, SizeColumn, CustomersColumn, RemindersColumn };
+
+// A count read from a backup, or a dash where the file could not be read.
+QString countText(int count)
+{
+    return count < 0 ? QStringLiteral("-") : QString::number(count);
+}
+
+// Controls side by side, as one control of a page.
+QWidget* row(const QList<QWidget*>& controls)
+{
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* control : controls)
+        layout->addWidget(control);
+    return widget;
+}
 
 // A page with its controls centred one above the other.
 QWidget* page(const char* name, const QList<QWidget*>& controls)
@@ -66,8 +95,35 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
         button->setFixedSize(CommandButtonSize);
     Label1 = named(new QLabel(QStringLiteral("此操作将清除系统所有数据,慎用!")), "Label1");
 
-    ts1 = page("ts1", {btnSave});
-    ts2 = page("ts2", {btnAdd});
+    const TAutoBackupSettings backups = ReadAutoBackupSettings();
+    chkAutoBackup = named(new QCheckBox(QStringLiteral("自动备份")), "chkAutoBackup");
+    chkAutoBackup->setChecked(backups.Enabled);
+    connect(chkAutoBackup, &QCheckBox::clicked, this, &TFormDataMgr::chkAutoBackupClick);
+    edtBackupDir = named(new QLineEdit(QDir::toNativeSeparators(backups.Folder)), "edtBackupDir");
+    edtBackupDir->setReadOnly(true);
+    QWidget* backupDir = row({buddyLabel(QStringLiteral("备份位置："), edtBackupDir, "lblBackupDir"), edtBackupDir});
+    backupDir->setFixedWidth(ClientSize.width() - 2 * PageSpacing);
+
+    lvBackups = named(new QTreeWidget, "lvBackups");
+    lvBackups->setRootIsDecorated(false);
+    lvBackups->setHeaderLabels(
+        {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("客户数"), QStringLiteral("提醒数")});
+    lvBackups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    btnRestoreBackup =
+        commandButton(QStringLiteral("恢复所选备份"), "btnRestoreBackup", this, &TFormDataMgr::btnRestoreBackupClick);
+    btnRestoreBackup->setEnabled(false);
+    connect(lvBackups, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { btnRestoreBackup->setEnabled(current != nullptr); });
+    connect(lvBackups, &QTreeWidget::itemActivated, this, &TFormDataMgr::btnRestoreBackupClick);
+
+    ts1 = page("ts1", {btnSave, chkAutoBackup, backupDir});
+    ts2 = named(new QWidget, "ts2");
+    auto* restoreLayout = new QVBoxLayout(ts2);
+    restoreLayout->addWidget(buddyLabel(QStringLiteral("自动备份(最新的在前)："), lvBackups, "lblBackups"));
+    restoreLayout->addWidget(lvBackups, 1);
+    restoreLayout->addWidget(
+        row({btnRestoreBackup,
+             buddyLabel(QStringLiteral("其他备份文件："), btnAdd, "lblOtherFile", RightAlignedCaption), btnAdd}));
     ts3 = page("ts3", {Label1, Button1});
     pgc1 = named(new QTabWidget, "pgc1");
     pgc1->addTab(ts1, QStringLiteral("数据备份"));
@@ -79,10 +135,17 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
     pgc1->setTabVisible(pgc1->indexOf(ts2), localFile);
     if (!localFile)
         pgc1->setCurrentWidget(ts3);
+    connect(pgc1, &QTabWidget::currentChanged, this, &TFormDataMgr::pageChanged);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pgc1);
+}
+
+// The keyboard starts on the page's command rather than in the folder's text.
+void TFormDataMgr::FormShow()
+{
+    (pgc1->currentWidget() == ts3 ? Button1 : btnSave)->setFocus();
 }
 
 void TFormDataMgr::btnSaveClick()
@@ -94,13 +157,58 @@ void TFormDataMgr::btnSaveClick()
     ShowInfo(QStringLiteral("备份成功!"));
 }
 
+// A failed write leaves the box showing what Config.ini holds.
+void TFormDataMgr::chkAutoBackupClick(bool checked)
+{
+    try {
+        WriteAutoBackupEnabled(checked);
+    } catch (const Exception&) {
+        chkAutoBackup->setChecked(ReadAutoBackupSettings().Enabled);
+        throw;
+    }
+}
+
+void TFormDataMgr::pageChanged()
+{
+    if (pgc1->currentWidget() == ts2 && !std::exchange(m_backupsListed, true))
+        fillBackupList();
+}
+
+void TFormDataMgr::fillBackupList()
+{
+    const QLocale locale;
+    for (const TAutoBackupFile& backup : ListAutoBackups(ReadAutoBackupSettings().Folder)) {
+        const TBackupCounts counts = CountBackupRows(backup.FileName);
+        auto* item = new QTreeWidgetItem(lvBackups,
+                                         {backup.Time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                          locale.formattedDataSize(backup.Size), countText(counts.Customers),
+                                          countText(counts.Reminders)});
+        item->setData(TimeColumn, Qt::UserRole, backup.FileName);
+        for (int column : {SizeColumn, CustomersColumn, RemindersColumn})
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    lvBackups->setCurrentItem(lvBackups->topLevelItem(0));
+}
+
 void TFormDataMgr::btnAddClick()
 {
-    if (!AskYesNo(QStringLiteral("你确定要恢复数据吗？你做的操作可能会覆盖最新的数据！")))
+    if (!AskYesNo(RestoreQuestion))
         return;
     const QString fileName = SelectOpenFile(this, DataFileFilter);
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        restoreFrom(fileName);
+}
+
+void TFormDataMgr::btnRestoreBackupClick()
+{
+    const QTreeWidgetItem* chosen = lvBackups->currentItem();
+    if (chosen && AskYesNo(RestoreQuestion))
+        restoreFrom(chosen->data(TimeColumn, Qt::UserRole).toString());
+}
+
+// Restores from a chosen file after a safety copy of the current database.
+void TFormDataMgr::restoreFrom(const QString& fileName)
+{
     // Restoring from the safety copy itself: set it aside first, or the new
     // safety copy would replace the very file to restore.
     QTemporaryDir aside;
@@ -108,8 +216,8 @@ void TFormDataMgr::btnAddClick()
     if (QFileInfo(fileName).canonicalFilePath() == QFileInfo(SafetyCopyFileName()).canonicalFilePath()) {
         source = aside.filePath(QStringLiteral("restore.dat"));
         if (!QFile::copy(fileName, source))
-            throw EDBException(QStringLiteral("%1：无法读取").arg(QDir::toNativeSeparators(fileName)),
-                               QStringLiteral("数据库恢复失败！"), QString());
+            throw EDBException(QStringLiteral("%1：无法读取").arg(QDir::toNativeSeparators(fileName)), RestoreSummary,
+                               QString());
     }
     DbBackup(SafetyCopyFileName());
     DbRestore(source);

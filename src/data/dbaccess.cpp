@@ -34,11 +34,6 @@ const QString QuerySummary = QStringLiteral("数据库查询错误,请检查!");
 const QString BatchSummary = QStringLiteral("数据库操作失败！");
 const int MaxReconnectDelay = 30000;
 
-QString localDatabaseFile()
-{
-    return AppPath + QStringLiteral("data.dat");
-}
-
 bool isSqlite(const QSqlDatabase& db)
 {
     return db.driverName() == QLatin1String("QSQLITE");
@@ -93,7 +88,7 @@ bool TDbAccess::IsConnected() const
 void TDbAccess::configure()
 {
     if (DbMode == TDbMode::LocalFile) {
-        const QString fileName = localDatabaseFile();
+        const QString fileName = LocalDatabaseFile();
         if (!QFileInfo::exists(fileName))
             throw EDBException(QStringLiteral("找不到数据库文件 %1").arg(fileName), ConnectSummary, QString());
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
@@ -360,8 +355,10 @@ bool TDbAccess::ResolveHost(const QString& hostName, QString* address)
 
 void TDbAccess::Backup(const QString& target)
 {
-    if (DbMode == TDbMode::LocalFile)
-        BackupDatabaseFile(localDatabaseFile(), target);
+    if (DbMode != TDbMode::LocalFile)
+        return;
+    ensureOpen(BackupSummary, QString());
+    BackupDatabase(sqliteHandle(Connection()), target);
 }
 
 void TDbAccess::Restore(const QString& source)
@@ -372,10 +369,15 @@ void TDbAccess::Restore(const QString& source)
     // as it was, still open.
     CheckRestoreSource(source);
     Connection().close();
-    RestoreDatabaseFile(source, localDatabaseFile());
+    RestoreDatabaseFile(source, LocalDatabaseFile());
     QString failure;
     if (!open(&failure))
         throw EDBException(failure, RestoreSummary, QString());
+}
+
+QString LocalDatabaseFile()
+{
+    return AppPath + QStringLiteral("data.dat");
 }
 
 bool IsServerDatabase()

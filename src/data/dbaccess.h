@@ -51,8 +51,9 @@ public:
     void RunTransaction(const QString& summary, const QString& sql, const std::function<void(QSqlDatabase&)>& work);
     void KeepAlive();
     static bool ResolveHost(const QString& hostName, QString* address);
-    // Database mode 1 only: copy the database file to a file, or replace it
-    // by a backup that opens as this program's database. Other modes: nothing.
+    // Database mode 1 only: back the open database up into a file (a
+    // consistent, verified copy), or replace the database file by a backup
+    // that opens as this program's database. Other modes: nothing.
     void Backup(const QString& target);
     void Restore(const QString& source);
 
@@ -92,6 +93,9 @@ private:
 };
 
 extern TDbAccess* DbAccess;
+
+// The local database of database mode 1: data.dat in the application directory.
+QString LocalDatabaseFile();
 
 // Database mode 2: a shared PostgreSQL server rather than the local file.
 bool IsServerDatabase();

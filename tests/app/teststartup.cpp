@@ -8,6 +8,7 @@
 #include "common/exceptionhandler.h"
 #include "common/globals.h"
 #include "common/messages.h"
+#include "data/autobackup.h"
 #include "data/dbaccess.h"
 #include "data/schema.h"
 #include "mainwindow/mainwindow.h"
@@ -74,6 +75,8 @@ void TestStartup::loginThenMainWindowThenExit()
     QCOMPARE(DbMode, TDbMode::LocalFile);
     QCOMPARE(operatorPanel, QStringLiteral("登录账号：Admin"));
     QVERIFY(!DbAccess);
+    // The day's first start left its automatic backup.
+    QCOMPARE(ListAutoBackups(ConfigPath + QStringLiteral("Backup")).size(), 1);
     // Admin has no password yet: the offer to set one (answered No), then the exit question.
     QCOMPARE(MessageTesting::takeShown(),
              (Shown{{QStringLiteral("确认"), QStringLiteral("Admin账号还没有设置密码，现在设置吗？")},

@@ -1,5 +1,8 @@
+#include "configfile.h"
+#include "filesizelimit.h"
 #include "guitest.h"
 #include "testdatabase.h"
+#include "workers.h"
 
 #include "common/applog.h"
 #include "common/clock.h"
@@ -7,6 +10,7 @@
 #include "common/globals.h"
 #include "common/messages.h"
 #include "controls/checktreeview.h"
+#include "data/autobackup.h"
 #include "data/datamaintenancewindow.h"
 #include "data/dbaccess.h"
 #include "mainwindow/mainwindow.h"
@@ -14,17 +18,19 @@
 #include "operators/oper.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +58,17 @@ void writeFile(const QString& fileName, const QByteArray& bytes)
 QString databaseFile()
 {
     return AppPath + QStringLiteral("data.dat");
+}
+
+// What a database file holds, to compare a backup with the database it copied.
+QStringList rowsIn(const QString& fileName)
+{
+    QStringList rows;
+    const QString failure = CheckDatabaseFile(fileName, [&rows] {
+        rows = DatabaseRows();
+        return QString();
+    });
+    return failure.isEmpty() ? rows : QStringList{failure};
 }
 
 QString todaysLog()
@@ -121,6 +138,8 @@ private slots:
     void restoreFromTheSafetyCopyItself();
     void restoreRefusesAFileThatIsNoDatabase_data();
     void restoreRefusesAFileThatIsNoDatabase();
+    void restorePageListsAndRestoresAKeptBackup();
+    void autoBackupSwitchAndFolder();
     void clearingKeepsOnlyAdmin();
     void clearingAnsweredNoChangesNothing();
     void failedSafetyCopyStopsTheClearing();
@@ -198,8 +217,8 @@ void TestDataMaintenance::backupCopiesTheDatabase()
     clickOnPage(&window, "ts1", "btnSave");
 
     QCOMPARE(MessageTesting::takeShown(), (Shown{{QStringLiteral("提示"), QStringLiteral("备份成功!")}}));
-    QCOMPARE(fileBytes(folder + written), fileBytes(databaseFile()));
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(rowsIn(folder + written), DatabaseRows());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{written});
     QVERIFY(window.isVisible());
 }
 
@@ -237,21 +256,16 @@ void TestDataMaintenance::backupOntoAFullDiskKeepsTheOldBackup()
     TFormDataMgr window;
     window.show();
     MessageTesting::setNextFileName(folder + QStringLiteral("备份"));
-    rlimit unlimited{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit full = unlimited;
-    full.rlim_cur = 8192;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-    clickOnPage(&window, "ts1", "btnSave");
-    setrlimit(RLIMIT_FSIZE, &unlimited);
-    signal(SIGXFSZ, previousHandler);
+    {
+        const FileSizeLimit fullDisk(8192);
+        clickOnPage(&window, "ts1", "btnSave");
+    }
 
     const Shown shown = MessageTesting::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].caption, QStringLiteral("错误"));
     QVERIFY2(shown[0].text.startsWith(QStringLiteral("数据库备份失败！")), qPrintable(shown[0].text));
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("备份.dat")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("备份.dat")});
     QCOMPARE(fileBytes(folder + QStringLiteral("备份.dat")), oldBackup);
     QCOMPARE(fileBytes(databaseFile()), before);
     QVERIFY(window.isVisible());
@@ -323,7 +337,7 @@ void TestDataMaintenance::restoreReplacesTheDatabase()
     DbExecute(QStringLiteral("insert into UserType (TypeName) values ('乙')"));
     // Each restore replaces the previous safety copy.
     writeFile(SafetyCopyFileName(), QByteArrayLiteral("an older safety copy"));
-    const QByteArray beforeRestore = fileBytes(databaseFile());
+    const QStringList beforeRestore = DatabaseRows();
 
     TFormDataMgr window;
     window.show();
@@ -335,7 +349,7 @@ void TestDataMaintenance::restoreReplacesTheDatabase()
     QVERIFY(DbAccess->IsConnected());
     QCOMPARE(typeNames(), QStringList{QStringLiteral("甲")});
     QCOMPARE(fileBytes(databaseFile()), fileBytes(backup));
-    QCOMPARE(fileBytes(SafetyCopyFileName()), beforeRestore);
+    QCOMPARE(rowsIn(SafetyCopyFileName()), beforeRestore);
     QVERIFY(todaysLog().contains(QStringLiteral("数据恢复！")));
     // The reopened connection speaks the program's dialect again.
     QCOMPARE(DbQueryInteger(QStringLiteral("select IIf(1=1, 7, 0)")), 7);
@@ -348,7 +362,7 @@ void TestDataMaintenance::restoreFromTheSafetyCopyItself()
         QSKIP(LocalFileOnly);
     DbBackup(SafetyCopyFileName());
     DbExecute(QStringLiteral("insert into UserType (TypeName) values ('乙')"));
-    const QByteArray beforeRestore = fileBytes(databaseFile());
+    const QStringList beforeRestore = DatabaseRows();
 
     TFormDataMgr window;
     window.show();
@@ -357,7 +371,7 @@ void TestDataMaintenance::restoreFromTheSafetyCopyItself()
     QCOMPARE(MessageTesting::takeShown(),
              (Shown{RestoreQuestion, {QStringLiteral("提示"), QStringLiteral("数据恢复成功!")}}));
     QCOMPARE(typeNames(), QStringList{QStringLiteral("甲")});
-    QCOMPARE(fileBytes(SafetyCopyFileName()), beforeRestore);
+    QCOMPARE(rowsIn(SafetyCopyFileName()), beforeRestore);
 }
 
 void TestDataMaintenance::restoreRefusesAFileThatIsNoDatabase_data()
@@ -399,6 +413,76 @@ void TestDataMaintenance::restoreRefusesAFileThatIsNoDatabase()
     QVERIFY(!todaysLog().contains(QStringLiteral("数据恢复！")));
 }
 
+// Three automatic backups of growing data; the restore page lists them newest
+// first with what each holds and restores the one chosen.
+void TestDataMaintenance::restorePageListsAndRestoresAKeptBackup()
+{
+    if (DbMode != TDbMode::LocalFile)
+        QSKIP(LocalFileOnly);
+    const TAutoBackupSettings settings = ReadAutoBackupSettings();
+    const QDate day(2024, 3, 4);
+    QStringList backups;
+    for (int backup = 1; backup <= 3; ++backup) {
+        DbExecute(QStringLiteral("insert into Customer (sGUID, TypeID, Kesp200001, OperName) values ('G%1', 1, '客户', "
+                                 "'Admin')@#@"
+                                 "insert into Alam (iHour, iMinute, iMonWeek, ReDay, AlamDate, ReTitle, Remark, "
+                                 "OperName, sGUID, bLook) values (9, 30, 0, 1, '2024-03-05', '回访', '', 'Admin', "
+                                 "'G%1', 0)")
+                      .arg(backup));
+        backups.append(TakeAutoBackup(databaseFile(), settings, QDateTime(day.addDays(backup), QTime(8, 0, backup))));
+    }
+    const QStringList secondBackup = rowsIn(backups[1]);
+    const QStringList beforeRestore = DatabaseRows();
+
+    TFormDataMgr window;
+    window.show();
+    Child<QTabWidget>(&window, "pgc1")->setCurrentWidget(Child<QWidget>(&window, "ts2"));
+    auto* list = Child<QTreeWidget>(&window, "lvBackups");
+    QCOMPARE(Child<QLabel>(&window, "lblBackups")->buddy(), list);
+    QStringList rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        QVERIFY(!item->text(1).isEmpty());
+        rows.append(QStringList{item->text(0), item->text(2), item->text(3)}.join(QLatin1Char(' ')));
+    }
+    QCOMPARE(rows, (QStringList{"2024-03-07 08:00:03 3 3", "2024-03-06 08:00:02 2 2", "2024-03-05 08:00:01 1 1"}));
+    QCOMPARE(list->currentItem(), list->topLevelItem(0));
+
+    list->setCurrentItem(list->topLevelItem(1));
+    MessageTesting::setNextAnswer(true);
+    QTest::mouseClick(Child<QPushButton>(&window, "btnRestoreBackup"), Qt::LeftButton);
+
+    QCOMPARE(MessageTesting::takeShown(),
+             (Shown{RestoreQuestion, {QStringLiteral("提示"), QStringLiteral("数据恢复成功!")}}));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(DatabaseRows(), secondBackup);
+    QCOMPARE(count(QStringLiteral("Customer")), 2);
+    QCOMPARE(rowsIn(SafetyCopyFileName()), beforeRestore);
+    QVERIFY(todaysLog().contains(QStringLiteral("数据恢复！")));
+}
+
+void TestDataMaintenance::autoBackupSwitchAndFolder()
+{
+    if (DbMode != TDbMode::LocalFile)
+        QSKIP(LocalFileOnly);
+    WriteConfigIni(QStringLiteral("[Config]\r\nBackupDir=每日备份\r\n"));
+    TFormDataMgr window;
+    window.show();
+    auto* folder = Child<QLineEdit>(&window, "edtBackupDir");
+    QCOMPARE(folder->text(), QDir::toNativeSeparators(AppPath + QStringLiteral("每日备份/")));
+    QVERIFY(folder->isReadOnly());
+    QCOMPARE(Child<QLabel>(&window, "lblBackupDir")->buddy(), folder);
+    auto* autoBackup = Child<QCheckBox>(&window, "chkAutoBackup");
+    QCOMPARE(autoBackup->text(), QStringLiteral("自动备份"));
+    QVERIFY(autoBackup->isChecked());
+
+    QTest::mouseClick(autoBackup, Qt::LeftButton);
+    QVERIFY(!ReadAutoBackupSettings().Enabled);
+    QTest::mouseClick(autoBackup, Qt::LeftButton);
+    QVERIFY(ReadAutoBackupSettings().Enabled);
+    QCOMPARE(ReadAutoBackupSettings().Folder, AppPath + QStringLiteral("每日备份/"));
+}
+
 void TestDataMaintenance::clearingKeepsOnlyAdmin()
 {
     DbExecute(QStringLiteral(
@@ -409,7 +493,7 @@ void TestDataMaintenance::clearingKeepsOnlyAdmin()
         "insert into Oper (OperName, OperPass, Remark) values ('王五', 'pw', '')@#@"
         "insert into authority (OperName, Rules) values ('王五', '新建客户')@#@"
         "update Oper set OperPass='secret' where OperName='Admin'"));
-    const QByteArray beforeClearing = fileBytes(databaseFile());
+    const QStringList beforeClearing = DatabaseRows();
 
     // Clearing ends the program: run it from the main window's menu inside
     // the application's event loop, which it must end.
@@ -441,7 +525,7 @@ void TestDataMaintenance::clearingKeepsOnlyAdmin()
     // A server has no file to copy: the safety copy is made in mode 1 only.
     QCOMPARE(QFile::exists(SafetyCopyFileName()), DbMode == TDbMode::LocalFile);
     if (DbMode == TDbMode::LocalFile)
-        QCOMPARE(fileBytes(SafetyCopyFileName()), beforeClearing);
+        QCOMPARE(rowsIn(SafetyCopyFileName()), beforeClearing);
 
     TLoginOper login;
     QVERIFY(login.Login(QStringLiteral("Admin"), QString()));

@@ -8,6 +8,7 @@
 #include "controls/checktreeview.h"
 #include "customers/customer.h"
 #include "customers/usertype.h"
+#include "data/autobackup.h"
 #include "data/datamaintenancewindow.h"
 #include "data/dbaccess.h"
 #include "data/serversettings.h"
@@ -21,13 +22,18 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstdio>
+#include <utility>
 
 const QString BatchesWorker = QStringLiteral("batches");
 const QString WorkstationWorker = QStringLiteral("workstation");
 const QString InstanceWorker = QStringLiteral("instance");
 const QString ProgramWorker = QStringLiteral("program");
 const QString KeyringWorker = QStringLiteral("keyring");
+const QString AutoBackupWorker = QStringLiteral("autobackup");
 
 namespace {
 
@@ -142,6 +148,13 @@ int runWorkstation(const QString& name, int seconds)
     return 0;
 }
 
+int runAutoBackup(const QDateTime& time)
+{
+    say(QStringLiteral("start"));
+    say(QStringLiteral("done ") + TakeAutoBackup(LocalDatabaseFile(), ReadAutoBackupSettings(), time));
+    return 0;
+}
+
 int runInstance(const QString& appDir)
 {
     TSingleInstance instance(appDir);
@@ -215,6 +228,8 @@ int RunWorkerIfAsked(int argc, char** argv)
         return runBatches();
     if (args.value(0) == WorkstationWorker)
         return runWorkstation(args.value(2), args.value(3).toInt());
+    if (args.value(0) == AutoBackupWorker)
+        return runAutoBackup(QDateTime::fromString(args.value(2), Qt::ISODate));
     return 2;
 }
 
@@ -265,6 +280,28 @@ QStringList DatabaseRows()
     }
     rows.sort();
     return rows;
+}
+
+QString CheckDatabaseFile(const QString& fileName, const std::function<QString()>& check)
+{
+    QTemporaryDir folder;
+    if (!QFile::copy(fileName, folder.filePath(QStringLiteral("data.dat"))))
+        return QStringLiteral("cannot copy ") + fileName;
+    const QString appPath = AppPath;
+    const TDbMode dbMode = std::exchange(DbMode, TDbMode::LocalFile);
+    TDbAccess* live = std::exchange(DbAccess, new TDbAccess);
+    SetAppPath(folder.path());
+    QString answer;
+    try {
+        DbAccess->Connect();
+        answer = check();
+    } catch (const Exception& failure) {
+        answer = failure.Message;
+    }
+    delete std::exchange(DbAccess, live);
+    SetAppPath(appPath);
+    DbMode = dbMode;
+    return answer;
 }
 
 void SaveAccountWithEveryRight(const QString& name)

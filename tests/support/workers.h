@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Work a test runs in a child process of its own executable, so that it can
@@ -53,12 +54,22 @@ extern const QString ProgramWorker;
 // then stores an empty password and prints "left N" entries.
 extern const QString KeyringWorker;
 
+// AutoBackup TIME: takes the automatic backup of the database at TIME
+// (yyyy-MM-ddTHH:mm:ss) as the program does. Prints "start" just before it
+// begins and "done FILE" when the backup is in place.
+extern const QString AutoBackupWorker;
+
 // Whether the database holds only states between whole batches of the
 // batches worker; otherwise what is wrong.
 QString CheckBatchInvariants();
 
 // Every row of every table, as sorted texts: what the database holds.
 QStringList DatabaseRows();
+
+// Runs check with DbAccess on a copy of a local database file, opened as the
+// program opens its database; answers what check answers, or why the file
+// does not open. The program's own DbAccess and AppPath come back after.
+QString CheckDatabaseFile(const QString& fileName, const std::function<QString()>& check);
 
 // Saves the account as its window does with every right checked: a new one
 // inserted, an existing one updated.
