@@ -5,6 +5,7 @@
 
 #include "common/exceptions.h"
 #include "customers/customereditor.h"
+#include "data/dbaccess.h"
 #include "operators/operwindow.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
@@ -12,8 +13,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-
-namespace {
 
 // A record a window loads and saves, and what another writer does to it.
 struct RecordKind
@@ -30,6 +29,8 @@ struct RecordKind
     QString noun;
 };
 Q_DECLARE_METATYPE(RecordKind)
+
+namespace {
 
 QLineEdit* lineEdit(QDialog* dialog, const char* name)
 {

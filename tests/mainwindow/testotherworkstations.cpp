@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "reminders/alam.h"
 #include "reminders/alamlist.h"
+#include "reminders/alampopup.h"
 
 #include <QLabel>
 #include <QTabWidget>
