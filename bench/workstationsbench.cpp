@@ -1,6 +1,7 @@
 #include "bench.h"
 
 #include "common/globals.h"
+#include "controls/gridposition.h"
 #include "controls/stringgrid.h"
 #include "customers/customer.h"
 #include "customers/fieldtitles.h"
@@ -69,14 +70,17 @@ void RunWorkstationsBench(const QString& directory)
     makeCustomers();
     LoadFieldTitles();
 
-    // The other workstation: its own connection, its grid of every customer.
+    // The other workstation: its own connection, its grid of every customer,
+    // refilled as the customer page does it, the operator's place kept.
     TDbAccess reader;
     reader.Connect();
     TKespStringGrid grid;
     const auto refill = [&reader, writer, &grid] {
+        const TGridPosition position(&grid);
         DbAccess = &reader;
         Customer->FillCustomerList(&grid, QString(), QString(), -1);
         DbAccess = writer;
+        position.Restore(&grid);
     };
     refill();
     TChangeNotices notices(&reader);
