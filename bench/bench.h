@@ -31,3 +31,8 @@ qint64 PeakRssMb();
 // directory, and on PostgreSQL when KESP_BENCH_PG names a database with the
 // program's tables that it may empty.
 void RunReliabilityBench(const QString& directory);
+
+// kesp-bench workstations: two connections to the database KESP_BENCH_PG
+// names (filled with 100,000 customers, emptied at the end), one changing a
+// customer, the other waiting for its notice and refilling its grid.
+void RunWorkstationsBench(const QString& directory);

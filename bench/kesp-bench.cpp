@@ -78,6 +78,17 @@
 //                    automatic backup of the start of the day ran, the window
 //                    writing a row every 10 ms meanwhile (a write waits while
 //                    the backup reads the database): the operator's delay
+//
+// kesp-bench workstations
+//
+// PostgreSQL only (KESP_BENCH_PG as above; the bench fills the database with
+// 100,000 customers and empties it at the end): two connections, one changing
+// a customer, the other listening for the change notice and refilling its
+// grid of every customer, seven times a second apart:
+//   notice_ms        the median from the change's commit to the other's
+//                    refilled grid (goal at most 1,000)
+//   refresh_ms       the median of the grid refill alone
+//   notices          how many of the changes arrived
 
 #include "bench.h"
 #include "workers.h"
@@ -98,7 +109,8 @@ int usage()
                            "       kesp-bench reminders N\n"
                            "       kesp-bench import N\n"
                            "       kesp-bench backup N\n"
-                           "       kesp-bench reliability\n";
+                           "       kesp-bench reliability\n"
+                           "       kesp-bench workstations\n";
     return 2;
 }
 
@@ -114,12 +126,15 @@ int main(int argc, char** argv)
     if (workerExit >= 0)
         return workerExit;
     const QStringList args = app.arguments().mid(1);
-    if (args == QStringList{QStringLiteral("reliability")}) {
+    if (args == QStringList{QStringLiteral("reliability")} || args == QStringList{QStringLiteral("workstations")}) {
         TKespException handler;
         ExceptionHandler = &handler;
         MessageTesting::begin();
         QTemporaryDir temporary;
-        RunReliabilityBench(temporary.path());
+        if (args[0] == QLatin1String("reliability"))
+            RunReliabilityBench(temporary.path());
+        else
+            RunWorkstationsBench(temporary.path());
         return 0;
     }
     if (args.size() < 2)

@@ -107,14 +107,25 @@ void TCustomer::InsertCustomer()
     DbExecute(SQL);
 }
 
-void TCustomer::UpdateCustomer(const QString& guid)
+void TCustomer::buildUpdate(const QString& guid)
 {
     QStringList assignments{QStringLiteral("TypeID=") + QString::number(TypeID)};
     for (int field = 1; field <= CustomerFieldCount; ++field)
         assignments.append(FieldColumnName(field) + QLatin1Char('=') + SqlQuoted(Kesp(field)));
     SQL = QStringLiteral("update Customer set %1 where sGUID=%2 ")
               .arg(assignments.join(QLatin1Char(',')), SqlQuoted(guid));
+}
+
+void TCustomer::UpdateCustomer(const QString& guid)
+{
+    buildUpdate(guid);
     DbExecute(SQL);
+}
+
+TStoredState TCustomer::UpdateCustomer(const QString& guid, TLoadedRecord& loaded)
+{
+    buildUpdate(guid);
+    return loaded.Save(SQL);
 }
 
 void TCustomer::DeleteCustomer(const QString& guid)
@@ -128,6 +139,8 @@ void TCustomer::LoadCustomer(const QString& guid)
     SQL = QStringLiteral("select * from Customer where sGUID='%1' ").arg(SqlEscape(guid));
     DbAccess->OpenQuery(SQL);
     const TResultSet& data = DbAccess->QueryData;
+    Loaded = TLoadedRecord();
+    Loaded.Add(SQL, data);
     TypeID = data.FieldByName(QStringLiteral("TypeID")).AsInteger();
     for (int field = 1; field <= CustomerFieldCount; ++field)
         Kesp(field) = data.FieldByName(FieldColumnName(field)).AsString();

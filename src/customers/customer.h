@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/loadedrecord.h"
 #include "fieldtitles.h"
 
 #include <QString>
@@ -18,7 +19,11 @@ public:
     void InsertCustomer();
     // OperName and CreateDate stay as the insert left them.
     void UpdateCustomer(const QString& guid);
+    // The same, only when the customer is stored as loaded; otherwise it
+    // changes nothing and tells how it found the customer.
+    TStoredState UpdateCustomer(const QString& guid, TLoadedRecord& loaded);
     void DeleteCustomer(const QString& guid);
+    // Loaded then holds the row as read, for the checked update.
     void LoadCustomer(const QString& guid);
 
     // The customer list: sGUID, 所属类别, one column per used field under its
@@ -50,8 +55,11 @@ public:
     QString TypeName;
     QString sGUID;
     QString SQL;
+    TLoadedRecord Loaded;
 
 private:
+    void buildUpdate(const QString& guid);
+
     std::array<QString, CustomerFieldCount> m_fields;
 };
 

@@ -318,20 +318,34 @@ TFormModCustomer::TFormModCustomer(QWidget* parent)
 void TFormModCustomer::FormShow()
 {
     TFormBaseCustomer::FormShow();
+    showStoredCustomer();
+    FillAlamList();
+}
+
+void TFormModCustomer::showStoredCustomer()
+{
     Customer->LoadCustomer(CustomerGuid);
+    m_loaded = Customer->Loaded;
     cbbUserType->setCurrentIndex(cbbUserType->findText(Customer->TypeName, Qt::MatchExactly | Qt::MatchCaseSensitive));
     for (int field = 1; field <= CustomerFieldCount; ++field)
         SetFieldText(field, Customer->Kesp(field));
-    FillAlamList();
 }
 
 void TFormModCustomer::SaveCustomer()
 {
     if (!CheckNames())
         return;
-    WriteCustomer();
-    Customer->UpdateCustomer(CustomerGuid);
-    done(ResultOK);
+    static const TOverwriteTexts texts{QStringLiteral("该客户已被其他工作站修改。是否用你的修改覆盖？"),
+                                       QStringLiteral("该客户已被删除")};
+    const bool saved = SaveLoadedRecord(
+        texts,
+        [this] {
+            WriteCustomer();
+            return Customer->UpdateCustomer(CustomerGuid, m_loaded);
+        },
+        [this] { m_loaded.TakeStored(); }, [this] { showStoredCustomer(); });
+    if (saved)
+        done(ResultOK);
 }
 
 int ShowAddCustomer(QString* guid)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/basedialog.h"
+#include "data/loadedrecord.h"
 #include "fieldtitles.h"
 
 class QComboBox;
@@ -72,7 +73,8 @@ protected:
     void SaveCustomer() override;
 };
 
-// "修改客户信息": changes the customer CustomerGuid names.
+// "修改客户信息": changes the customer CustomerGuid names. Its save never
+// silently overwrites what another workstation stored since the load.
 class TFormModCustomer : public TFormBaseCustomer
 {
     Q_OBJECT
@@ -82,6 +84,12 @@ public:
 protected:
     void FormShow() override;
     void SaveCustomer() override;
+
+private:
+    // Shows the customer as stored now.
+    void showStoredCustomer();
+
+    TLoadedRecord m_loaded;
 };
 
 // 1 when a customer was saved; *guid then holds its key.

@@ -39,10 +39,32 @@ bool isSqlite(const QSqlDatabase& db)
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
+const QString NoticeChannel = QStringLiteral("kesp");
+
+// A batch's check found the rows not as expected: the transaction is rolled back quietly.
+struct TCheckFailed
+{
+};
+
 QString errorText(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
     return text.isEmpty() ? QStringLiteral("未知错误") : text;
+}
+
+// SQLite takes the write lock at once, so what the transaction reads stays
+// as read until it commits (other programs may write the file meanwhile).
+bool beginTransaction(QSqlDatabase& db, QString* failure)
+{
+    if (!isSqlite(db)) {
+        if (!db.transaction())
+            *failure = errorText(db.lastError());
+        return failure->isEmpty();
+    }
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        *failure = errorText(begin.lastError());
+    return failure->isEmpty();
 }
 
 // Once the connection stands, a password written into Config.ini by hand
@@ -78,6 +100,24 @@ TDbAccess::~TDbAccess()
 QSqlDatabase TDbAccess::Connection() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+PGconn* TDbAccess::ServerSession() const
+{
+    const QSqlDatabase db = Connection();
+    return db.isOpen() && !isSqlite(db) ? PostgresHandle(db) : nullptr;
+}
+
+void TDbAccess::WatchSessions(std::function<void()> opened, std::function<void()> used)
+{
+    m_sessionOpened = std::move(opened);
+    m_sessionUsed = std::move(used);
+}
+
+void TDbAccess::sessionUsed()
+{
+    if (m_sessionUsed)
+        m_sessionUsed();
 }
 
 bool TDbAccess::IsConnected() const
@@ -145,6 +185,8 @@ bool TDbAccess::open(QString* failure)
     } else {
         copyClockToSession();
     }
+    if (m_sessionOpened)
+        m_sessionOpened();
     return true;
 }
 
@@ -203,9 +245,10 @@ void TDbAccess::openInto(TResultSet& resultSet, const QString& sql)
     QString failure;
     QString retryFailure;
     if (!ReadPostgresResult(PostgresHandle(db), sql, resultSet, &failure)
-        && (!reconnectAfterLoss(QuerySummary, sql)
+        && (m_inTransaction || !reconnectAfterLoss(QuerySummary, sql)
             || !ReadPostgresResult(PostgresHandle(Connection()), sql, resultSet, &retryFailure)))
         throw EDBException(failure, QuerySummary, sql);
+    sessionUsed();
 }
 
 // A server that went away and came back has closed this session while the
@@ -241,14 +284,17 @@ int TDbAccess::QueryInteger(const QString& sql)
     return QueryData.Fields(0).AsInteger();
 }
 
-void TDbAccess::RunTransaction(const QString& summary, const QString& sql,
+void TDbAccess::RunTransaction(const QString& summary, const QString& sql, const QStringList& changedTables,
                                const std::function<void(QSqlDatabase&)>& work)
 {
     Busy = true;
-    const auto notBusy = qScopeGuard([this] { Busy = false; });
+    const auto notBusy = qScopeGuard([this] {
+        Busy = false;
+        sessionUsed();
+    });
     ensureOpen(summary, sql);
     try {
-        runTransactionOnce(summary, sql, work);
+        runTransactionOnce(summary, sql, work, changedTables);
     } catch (const EDBException&) {
         // Nothing of a transaction on a lost session was committed: run it
         // once more on a new one; its first failure is the one reported.
@@ -256,7 +302,7 @@ void TDbAccess::RunTransaction(const QString& summary, const QString& sql,
             throw;
         const std::exception_ptr firstFailure = std::current_exception();
         try {
-            runTransactionOnce(summary, sql, work);
+            runTransactionOnce(summary, sql, work, changedTables);
         } catch (const EDBException&) {
             std::rethrow_exception(firstFailure);
         }
@@ -264,32 +310,50 @@ void TDbAccess::RunTransaction(const QString& summary, const QString& sql,
 }
 
 void TDbAccess::runTransactionOnce(const QString& summary, const QString& sql,
-                                   const std::function<void(QSqlDatabase&)>& work)
+                                   const std::function<void(QSqlDatabase&)>& work, const QStringList& changedTables)
 {
     QSqlDatabase db = Connection();
-    if (!db.transaction())
-        throw EDBException(errorText(db.lastError()), summary, sql);
+    QString failure;
+    if (!beginTransaction(db, &failure))
+        throw EDBException(failure, summary, sql);
+    m_inTransaction = true;
+    const auto transactionEnded = qScopeGuard([this] { m_inTransaction = false; });
     try {
         work(db);
+        if (!isSqlite(db)) {
+            QSqlQuery notice(db);
+            for (const QString& table : changedTables) {
+                if (!notice.exec(QStringLiteral("NOTIFY %1, %2").arg(NoticeChannel, SqlQuoted(table.toLower()))))
+                    throw EDBException(errorText(notice.lastError()), summary, sql);
+            }
+        }
     } catch (...) {
         db.rollback();
         throw;
     }
     if (!db.commit()) {
-        const QString failure = errorText(db.lastError());
+        failure = errorText(db.lastError());
         db.rollback();
         throw EDBException(failure, summary, sql);
     }
 }
 
-void TDbAccess::ExecuteBatch(const QString& batch)
+bool TDbAccess::ExecuteBatch(const QString& batch, const std::function<bool()>& check)
 {
     const int faultyStatement = std::exchange(m_faultyStatement, 0);
     m_injectedFaultFired = false;
     bool firstRun = true;
-    RunTransaction(BatchSummary, batch, [&](QSqlDatabase& db) {
-        runBatch(db, batch, std::exchange(firstRun, false) ? faultyStatement : 0);
-    });
+    try {
+        RunTransaction(BatchSummary, batch, ChangedTables(batch), [&](QSqlDatabase& db) {
+            const bool first = std::exchange(firstRun, false);
+            if (check && !check())
+                throw TCheckFailed();
+            runBatch(db, batch, first ? faultyStatement : 0);
+        });
+    } catch (const TCheckFailed&) {
+        return false;
+    }
+    return true;
 }
 
 void TDbAccess::runBatch(QSqlDatabase& db, const QString& batch, int faultyStatement)
@@ -323,6 +387,7 @@ void TDbAccess::KeepAlive()
     if (alive) {
         QSqlQuery probe(db);
         alive = probe.exec(QStringLiteral("Select GetDate()"));
+        sessionUsed();
     }
     if (alive || !m_configured)
         return;
@@ -358,7 +423,7 @@ void TDbAccess::Backup(const QString& target)
     if (DbMode != TDbMode::LocalFile)
         return;
     ensureOpen(BackupSummary, QString());
-    BackupDatabase(sqliteHandle(Connection()), target);
+    BackupDatabase(SqliteHandle(Connection()), target);
 }
 
 void TDbAccess::Restore(const QString& source)
@@ -388,6 +453,11 @@ bool IsServerDatabase()
 void DbExecute(const QString& batch)
 {
     DbAccess->ExecuteBatch(batch);
+}
+
+bool DbExecuteChecked(const QString& batch, const std::function<bool()>& check)
+{
+    return DbAccess->ExecuteBatch(batch, check);
 }
 
 int DbQueryInteger(const QString& sql)

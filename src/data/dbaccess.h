@@ -10,6 +10,8 @@
 
 #include <functional>
 
+typedef struct pg_conn PGconn;
+
 // The host name of the server settings does not resolve; the operator is told
 // "域名解析失败！" rather than the connection's error.
 class EHostNotFound : public Exception
@@ -43,12 +45,17 @@ public:
     void OpenTimerQuery(const QString& sql);
     int QueryInteger(const QString& sql);
     // Runs a statement batch ("@#@" between statements) in one transaction.
-    void ExecuteBatch(const QString& batch);
+    // When check is given it runs first in that transaction (reading through
+    // OpenQuery); when it answers false, nothing is changed and the answer is false.
+    bool ExecuteBatch(const QString& batch, const std::function<bool()>& check = {});
     // Runs work in one transaction: committed when it returns, rolled back
     // when it raises. Busy meanwhile. When the server session turns out lost,
     // work runs once more on a new session, so it must start afresh each time.
-    // summary and sql describe a failure of the transaction itself.
-    void RunTransaction(const QString& summary, const QString& sql, const std::function<void(QSqlDatabase&)>& work);
+    // summary and sql describe a failure of the transaction itself. On the
+    // server, the transaction tells the other workstations (NOTIFY kesp) which
+    // of changedTables it wrote; a rolled-back one tells nobody.
+    void RunTransaction(const QString& summary, const QString& sql, const QStringList& changedTables,
+                        const std::function<void(QSqlDatabase&)>& work);
     void KeepAlive();
     static bool ResolveHost(const QString& hostName, QString* address);
     // Database mode 1 only: back the open database up into a file (a
@@ -58,6 +65,14 @@ public:
     void Restore(const QString& source);
 
     QSqlDatabase Connection() const;
+    // The libpq session of an open server connection, else null. It changes
+    // with every new session: take it afresh each time.
+    PGconn* ServerSession() const;
+    // opened runs after each new session has opened (a reconnect included);
+    // used after each query, batch and keep-alive probe, since a round trip
+    // may have brought notices that the session's socket no longer announces.
+    // Empty functions stop the watching.
+    void WatchSessions(std::function<void()> opened, std::function<void()> used);
 
     // Test seam: the next batch fails at its statement-th non-blank statement,
     // after running it, so the rollback has as much as possible to undo. The
@@ -77,7 +92,9 @@ private:
     // operation's own EDBException when that fails.
     void ensureOpen(const QString& summary, const QString& sql);
     void openInto(TResultSet& resultSet, const QString& sql);
-    void runTransactionOnce(const QString& summary, const QString& sql, const std::function<void(QSqlDatabase&)>& work);
+    void runTransactionOnce(const QString& summary, const QString& sql, const std::function<void(QSqlDatabase&)>& work,
+                            const QStringList& changedTables);
+    void sessionUsed();
     void runBatch(QSqlDatabase& db, const QString& batch, int faultyStatement);
     bool reconnectAfterLoss(const QString& summary, const QString& sql);
     void copyClockToSession();
@@ -90,6 +107,10 @@ private:
     int m_reconnectDelay = 0;
     QDeadlineTimer m_nextReconnect;
     bool m_injectedFaultFired = false;
+    // A transaction is open: a failed read does not reconnect in its middle.
+    bool m_inTransaction = false;
+    std::function<void()> m_sessionOpened;
+    std::function<void()> m_sessionUsed;
 };
 
 extern TDbAccess* DbAccess;
@@ -101,6 +122,8 @@ QString LocalDatabaseFile();
 bool IsServerDatabase();
 
 void DbExecute(const QString& batch);
+// DbAccess->ExecuteBatch with a check.
+bool DbExecuteChecked(const QString& batch, const std::function<bool()>& check);
 int DbQueryInteger(const QString& sql);
 void DbBackup(const QString& target);
 void DbRestore(const QString& source);

@@ -1,5 +1,7 @@
 #include "sqltext.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString Separator = QStringLiteral("@#@");
@@ -39,4 +41,19 @@ QStringList SplitBatch(const QString& batch)
     }
     pieces.append(batch.mid(start));
     return pieces;
+}
+
+QStringList ChangedTables(const QString& batch)
+{
+    static const QRegularExpression target(
+        QStringLiteral("^\\s*(?:insert\\s+into|update|delete\\s+from)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QString& statement : SplitBatch(batch)) {
+        const QRegularExpressionMatch match = target.match(statement);
+        const QString table = match.captured(1).toLower();
+        if (match.hasMatch() && !tables.contains(table))
+            tables.append(table);
+    }
+    return tables;
 }

@@ -13,3 +13,5 @@ QStringList SplitString(const QString& text, const QString& separator);
 // Splits a statement batch at "@#@" outside quoted text only, so a value
 // holding "@#@" stays whole.
 QStringList SplitBatch(const QString& batch);
+// The tables a batch's inserts, updates and deletes write, in lower case, each once.
+QStringList ChangedTables(const QString& batch);

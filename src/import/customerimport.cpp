@@ -20,6 +20,8 @@ namespace {
 
 const QString CategoryTitle = QStringLiteral("所属类别");
 const QString ImportFailedSummary = QStringLiteral("导入数据失败!");
+// What an import writes, as the other workstations are told.
+const QStringList ImportedTables{QStringLiteral("Customer"), QStringLiteral("UserType")};
 const int ProgressStep = 1000;
 
 bool isBlank(const QStringList& cells)
@@ -312,7 +314,7 @@ TImportReport ImportCustomers(const QString& fileName, const TImportOptions& opt
 {
     TImportReport report;
     // Run afresh, file included, when a lost server session makes it run twice.
-    DbAccess->RunTransaction(ImportFailedSummary, QString(), [&](QSqlDatabase& db) {
+    DbAccess->RunTransaction(ImportFailedSummary, QString(), ImportedTables, [&](QSqlDatabase& db) {
         const std::unique_ptr<TSheetReader> reader = OpenSheet(fileName);
         int rowNumber = 0;
         report = TImportReport();

@@ -5,6 +5,7 @@
 #include "common/textinput.h"
 #include "common/waitingpanel.h"
 #include "controls/excelexport.h"
+#include "controls/gridposition.h"
 #include "controls/stringgrid.h"
 #include "customers/customer.h"
 #include "customers/customereditor.h"
@@ -12,6 +13,7 @@
 #include "customers/fieldtitleswindow.h"
 #include "customers/inputboxwindow.h"
 #include "customers/usertype.h"
+#include "data/changenotices.h"
 #include "import/importcommand.h"
 #include "operators/loginoper.h"
 
@@ -398,11 +400,55 @@ void TCustomerPage::tv1Click()
 
 void TCustomerPage::btnQueryClick()
 {
+    WaitingScope waiting(QStringLiteral("正在查询数据,请稍候..."));
+    refillCustomers();
+}
+
+void TCustomerPage::refillCustomers()
+{
     const QTreeWidgetItem* node = selectedCategory();
     const QString typeName = node ? node->text(0) : QString();
-    WaitingScope waiting(QStringLiteral("正在查询数据,请稍候..."));
     Customer->FillCustomerList(StringGrid1, typeName, edtQuery->text(), cbbQuery->currentIndex());
     emit customerListChanged();
+}
+
+void TCustomerPage::FollowChanges(TChangeNotices* notices)
+{
+    connect(notices, &TChangeNotices::CustomersChanged, this, &TCustomerPage::refreshCustomers);
+    connect(notices, &TChangeNotices::CategoriesChanged, this, &TCustomerPage::refreshCategories);
+    connect(notices, &TChangeNotices::FieldTitlesChanged, this, &TCustomerPage::refreshFieldTitles);
+}
+
+void TCustomerPage::refreshCustomers()
+{
+    const TGridPosition position(StringGrid1);
+    refillCustomers();
+    position.Restore(StringGrid1);
+}
+
+// A category renamed or deleted elsewhere loses the selection: the grid then lists every category.
+void TCustomerPage::refreshCategories()
+{
+    const QTreeWidgetItem* node = selectedCategory();
+    const QString selected = node ? node->text(0) : QString();
+    UserType->FillTypeTree(tv1);
+    const QList<QTreeWidgetItem*> found = tv1->findItems(selected, Qt::MatchExactly | Qt::MatchRecursive);
+    for (QTreeWidgetItem* item : found) {
+        if (item->parent())
+            tv1->setCurrentItem(item);
+    }
+    refreshCustomers();
+}
+
+// New titles change the grid's columns and the search-field choices; the chosen one stays when it still exists.
+void TCustomerPage::refreshFieldTitles()
+{
+    const QString field = cbbQuery->currentText();
+    LoadFieldTitles();
+    fillQueryFields();
+    if (cbbQuery->findText(field) >= 0)
+        cbbQuery->setCurrentIndex(cbbQuery->findText(field));
+    refreshCustomers();
 }
 
 void TCustomerPage::btnDIYClick()
@@ -435,20 +481,22 @@ void TCustomerPage::btnModClick()
 {
     if (!LoginOper->HasRight(ModifyCustomerRight))
         return;
-    const int row = StringGrid1->Row();
-    const QString key = StringGrid1->Cells(0, row);
-    if (StringGrid1->RowCount() > 1 && !key.isEmpty() && ShowModCustomer(key) == TFormDialog::ResultOK)
-        putCustomerRow(row, key);
+    const QString key = StringGrid1->Cells(0, StringGrid1->Row());
+    // Other workstations' changes may refill the grid while the editor is open.
+    if (StringGrid1->RowCount() > 1 && !key.isEmpty() && ShowModCustomer(key) == TFormDialog::ResultOK
+        && GridRowOfKey(StringGrid1, key) > 0)
+        putCustomerRow(GridRowOfKey(StringGrid1, key), key);
 }
 
 void TCustomerPage::btnDelClick()
 {
-    const int row = StringGrid1->Row();
-    const QString key = StringGrid1->Cells(0, row);
+    const QString key = StringGrid1->Cells(0, StringGrid1->Row());
     if (StringGrid1->RowCount() <= 1 || key.isEmpty() || !AskYesNo(QStringLiteral("确实要删除所选记录吗?")))
         return;
     Customer->DeleteCustomer(key);
-    StringGrid1->DeleteRow(row);
+    // The grid may have been refilled while the question was open.
+    if (GridRowOfKey(StringGrid1, key) > 0)
+        StringGrid1->DeleteRow(GridRowOfKey(StringGrid1, key));
     emit customerListChanged();
     ShowInfo(QStringLiteral("删除成功！"));
 }

@@ -11,6 +11,7 @@ class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TChangeNotices;
 class TKespStringGrid;
 
 // The category tree's hint, shown as its tool tip and spelled out under it.
@@ -33,6 +34,9 @@ public:
     int CustomerCount() const;
     // Writes text into the hint panel under the category tree.
     void ShowHint(const QString& text);
+    // Shows what other workstations change: the categories, the field titles
+    // and the customers, the operator's place in the tree and the grid kept.
+    void FollowChanges(TChangeNotices* notices);
 
 signals:
     // The grid was filled, or gained or lost a row.
@@ -66,6 +70,11 @@ private:
     void btnExcelClick();
     void btnImportClick();
     void putCustomerRow(int row, const QString& guid);
+    // Fills the grid anew under the chosen category and search.
+    void refillCustomers();
+    void refreshCustomers();
+    void refreshCategories();
+    void refreshFieldTitles();
 
     QTreeWidget* tv1;
     QLabel* statHintPanel;

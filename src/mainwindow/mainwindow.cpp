@@ -15,6 +15,7 @@
 #include "common/scramble.h"
 #include "common/waitingpanel.h"
 #include "customers/fieldtitles.h"
+#include "data/changenotices.h"
 #include "data/datamaintenancewindow.h"
 #include "data/dbaccess.h"
 #include "operators/loginoper.h"
@@ -168,9 +169,20 @@ bool TFormMain::FormShow()
         ExceptionHandler->ReportException(failure);
     }
     m_loggedIn = true;
+    followOtherWorkstations();
     // Once the window is up, or in the tray.
     QTimer::singleShot(0, this, &TFormMain::showMissedAlams);
     return true;
+}
+
+void TFormMain::followOtherWorkstations()
+{
+    if (!IsServerDatabase())
+        return;
+    m_notices = new TChangeNotices(DbAccess, this);
+    ts1->FollowChanges(m_notices);
+    ts2->FollowChanges(m_notices);
+    m_firing->FollowChanges(m_notices);
 }
 
 void TFormMain::ShowAtStart(bool minimised)

@@ -10,6 +10,7 @@ class QTabWidget;
 class QTimer;
 class TCustomerPage;
 class TAlamFiring;
+class TChangeNotices;
 class TReminderPage;
 class TTrayIcon;
 
@@ -57,6 +58,8 @@ private:
     void createSystemMenu();
     void createTimers();
     void createTray();
+    // On the server: the pages follow the other workstations' changes.
+    void followOtherWorkstations();
     bool closesToTray() const;
     // Shows each of the frame's own commands only to an operator holding its right.
     void applyRights();
@@ -95,6 +98,7 @@ private:
     QTimer* TimerDB;
     QTimer* tmr1;
     TAlamFiring* m_firing;
+    TChangeNotices* m_notices = nullptr;
     TTrayIcon* m_tray = nullptr;
 
     int m_hintBytes = 0;

@@ -2,11 +2,13 @@
 
 #include "common/namedcontrols.h"
 #include "controls/radiogroup.h"
+#include "data/changenotices.h"
 #include "reminders/alam.h"
 #include "reminders/alameditor.h"
 #include "reminders/alamlist.h"
 
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +85,23 @@ void TReminderPage::Fill()
 {
     Alam->FillList(lv1, rdAlam->ItemIndex(), QString());
     emit AlamsChanged();
+}
+
+void TReminderPage::FollowChanges(TChangeNotices* notices)
+{
+    connect(notices, &TChangeNotices::AlamsChanged, this, &TReminderPage::refresh);
+}
+
+void TReminderPage::refresh()
+{
+    const QTreeWidgetItem* current = lv1->currentItem();
+    const QString id = current ? current->text(0) : QString();
+    const int scroll = lv1->verticalScrollBar()->value();
+    Fill();
+    const QList<QTreeWidgetItem*> found = lv1->findItems(id, Qt::MatchExactly);
+    if (!id.isEmpty() && !found.isEmpty())
+        lv1->setCurrentItem(found.first());
+    lv1->verticalScrollBar()->setValue(scroll);
 }
 
 void TReminderPage::RemoveAlam(const QString& id)

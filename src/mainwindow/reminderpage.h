@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QMenu;
+class TChangeNotices;
 class TAlamListView;
 class TRadioGroup;
 
@@ -25,6 +26,9 @@ public:
     void MarkSeen(const QString& id);
     // "新建提醒": the editor, then a refill when a reminder was stored.
     void NAddAlamClick();
+    // Refills the list when other workstations change reminders, the
+    // selected reminder and the scroll position kept.
+    void FollowChanges(TChangeNotices* notices);
 
 signals:
     // Reminders were added, changed or deleted from here, or the list refilled.
@@ -32,6 +36,7 @@ signals:
 
 private:
     void createMenu();
+    void refresh();
 
     void rdAlamClick();
     void NModAlamClick();

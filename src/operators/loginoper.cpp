@@ -70,10 +70,15 @@ void TLoginOper::DeleteOper(const QString& name)
                   .arg(escaped));
 }
 
+QString RightsSelect(const QString& name)
+{
+    return QStringLiteral("select Rules from Authority where OperName='%1' ").arg(SqlEscape(name));
+}
+
 QStringList StoredRights(const QString& name)
 {
     QStringList rights;
-    DbAccess->OpenQuery(QStringLiteral("select Rules from Authority where OperName='%1' ").arg(SqlEscape(name)));
+    DbAccess->OpenQuery(RightsSelect(name));
     for (TResultSet& data = DbAccess->QueryData; !data.Eof(); data.Next())
         rights.append(data.Fields(0).AsString());
     return rights;

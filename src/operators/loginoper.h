@@ -43,3 +43,5 @@ extern TLoginOper* LoginOper;
 
 // The names of the rights stored for an account, in the order they were stored.
 QStringList StoredRights(const QString& name);
+// The select StoredRights reads.
+QString RightsSelect(const QString& name);

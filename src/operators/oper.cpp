@@ -16,13 +16,16 @@ TOper::TOper(TKespCheckTreeView* rightsTree)
 
 void TOper::Load(const QString& name)
 {
-    const QString escaped = SqlEscape(name);
-    DbAccess->OpenQuery(QStringLiteral("select * from Oper where OperName='%1' ").arg(escaped));
+    const QString select = QStringLiteral("select * from Oper where OperName='%1' ").arg(SqlEscape(name));
+    DbAccess->OpenQuery(select);
     const TResultSet& oper = DbAccess->QueryData;
+    Loaded = TLoadedRecord();
+    Loaded.Add(select, oper);
     OperName = oper.FieldByName(QStringLiteral("OperName")).AsString();
     OperPass.clear();
     Remark = oper.FieldByName(QStringLiteral("Remark")).AsString();
     Rights = StoredRights(name);
+    Loaded.Add(RightsSelect(name), DbAccess->QueryData);
 }
 
 bool TOper::NameExists(const QString& name)
@@ -45,19 +48,30 @@ void TOper::Insert()
 
 void TOper::Update()
 {
+    update({});
+}
+
+TStoredState TOper::Update(TLoadedRecord& loaded)
+{
+    return update(loaded.Check()) ? TStoredState::AsLoaded : loaded.Found();
+}
+
+bool TOper::update(const std::function<bool()>& check)
+{
     const QString name = SqlQuoted(OperName);
     QString rest = QStringLiteral("Remark=%1 where OperName=%2 @#@delete from authority where OperName=%2 ")
                        .arg(SqlQuoted(Remark), name);
     // Admin holds every right without stored rows.
     if (OperName != AdminName)
         rest += rightsStatements();
-    if (OperPass.isEmpty()) {
-        DbExecute(QStringLiteral("update Oper set ") + rest);
-        return;
-    }
-    ExecuteHidingSecrets({StoredPassword(OperPass)}, [&rest](const QStringList& literals) {
-        return QStringLiteral("update Oper set OperPass=%1,").arg(literals[0]) + rest;
-    });
+    if (OperPass.isEmpty())
+        return DbExecuteChecked(QStringLiteral("update Oper set ") + rest, check);
+    return ExecuteHidingSecrets(
+        {StoredPassword(OperPass)},
+        [&rest](const QStringList& literals) {
+            return QStringLiteral("update Oper set OperPass=%1,").arg(literals[0]) + rest;
+        },
+        check);
 }
 
 QString TOper::rightsStatements() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/loadedrecord.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,8 @@ public:
     explicit TOper(TKespCheckTreeView* rightsTree);
 
     // Loads name and remark and the rights; the stored password stays in the
-    // database (OperPass is left empty).
+    // database (OperPass is left empty). Loaded then holds the account as read,
+    // its rights included, for the checked Update.
     void Load(const QString& name);
     bool NameExists(const QString& name);
     // Raises "该操作员名已经存在！" for a taken name and writes nothing then.
@@ -33,14 +36,20 @@ public:
     // Replaces remark and rights, and the password when OperPass is not
     // empty; "Admin" keeps no stored rights.
     void Update();
+    // The same, only when the account is stored as loaded; otherwise it
+    // changes nothing and tells how it found the account.
+    TStoredState Update(TLoadedRecord& loaded);
 
     QString OperName;
     // The password typed in plain text; only its hash is stored.
     QString OperPass;
     QString Remark;
     QStringList Rights;
+    TLoadedRecord Loaded;
 
 private:
+    // Runs the update after check, when given; false when the check failed.
+    bool update(const std::function<bool()>& check);
     // "@#@ insert into authority …" for every checked or partly checked leaf, in display order.
     QString rightsStatements() const;
 

@@ -153,8 +153,8 @@ void TFormBaseOper::btnOKClick()
     EditOper->OperName = edtName->text();
     EditOper->OperPass = edtPass->text();
     EditOper->Remark = edtRemark->text();
-    SaveOper();
-    done(ResultOK);
+    if (SaveOper())
+        done(ResultOK);
 }
 
 TFormAddOper::TFormAddOper(QWidget* parent)
@@ -170,9 +170,10 @@ void TFormAddOper::FormShow()
     edtName->setFocus();
 }
 
-void TFormAddOper::SaveOper()
+bool TFormAddOper::SaveOper()
 {
     EditOper->Insert();
+    return true;
 }
 
 TFormModOper::TFormModOper(const QString& name, QWidget* parent)
@@ -184,9 +185,16 @@ TFormModOper::TFormModOper(const QString& name, QWidget* parent)
     for (QLineEdit* edit : {edtNewPass, edtPass})
         edit->setPlaceholderText(QStringLiteral("不修改请留空"));
     EditOper->Load(name);
+    m_loaded = EditOper->Loaded;
 }
 
 void TFormModOper::FormShow()
+{
+    showAccount();
+    edtNewPass->setFocus();
+}
+
+void TFormModOper::showAccount()
 {
     FillRightsTree();
     // The password boxes start empty: left so, they keep the stored password.
@@ -200,12 +208,20 @@ void TFormModOper::FormShow()
             tv1->SetNodeChecked(node, true);
     }
     tv1->setEnabled(!admin);
-    edtNewPass->setFocus();
 }
 
-void TFormModOper::SaveOper()
+bool TFormModOper::SaveOper()
 {
-    EditOper->Update();
+    static const TOverwriteTexts texts{QStringLiteral("该账号已被其他工作站修改。是否用你的修改覆盖？"),
+                                       QStringLiteral("该账号已被删除")};
+    const QString name = EditOper->OperName;
+    return SaveLoadedRecord(
+        texts, [this] { return EditOper->Update(m_loaded); }, [this] { m_loaded.TakeStored(); },
+        [this, &name] {
+            EditOper->Load(name);
+            m_loaded = EditOper->Loaded;
+            showAccount();
+        });
 }
 
 int ShowAddOper()

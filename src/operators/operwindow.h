@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/basedialog.h"
+#include "data/loadedrecord.h"
 
 #include <memory>
 
@@ -23,8 +24,9 @@ protected:
 
     // Runs once, when the window is first shown.
     void FormShow() override = 0;
-    // Stores EditOper once the input has been checked and copied into it.
-    virtual void SaveOper() = 0;
+    // Stores EditOper once the input has been checked and copied into it;
+    // false when it was not stored and the window stays open.
+    virtual bool SaveOper() = 0;
 
     // One node per Rules row, every node with an unchecked box.
     void FillRightsTree();
@@ -47,11 +49,12 @@ public:
 
 protected:
     void FormShow() override;
-    void SaveOper() override;
+    bool SaveOper() override;
 };
 
 // Edits an existing account; its name cannot be changed and Admin's rights
-// can be seen but not edited.
+// can be seen but not edited. Its save never silently overwrites what
+// another workstation stored since the load.
 class TFormModOper : public TFormBaseOper
 {
     Q_OBJECT
@@ -60,7 +63,13 @@ public:
 
 protected:
     void FormShow() override;
-    void SaveOper() override;
+    bool SaveOper() override;
+
+private:
+    // Remark and rights as EditOper holds them.
+    void showAccount();
+
+    TLoadedRecord m_loaded;
 };
 
 // 1 after the account was saved, 2 after cancelling.

@@ -10,13 +10,14 @@ const QString Mask = QStringLiteral("******");
 
 } // namespace
 
-void ExecuteHidingSecrets(const QStringList& secrets, const std::function<QString(const QStringList&)>& build)
+bool ExecuteHidingSecrets(const QStringList& secrets, const std::function<QString(const QStringList&)>& build,
+                          const std::function<bool()>& check)
 {
     QStringList literals;
     for (const QString& secret : secrets)
         literals.append(SqlQuoted(secret));
     try {
-        DbExecute(build(literals));
+        return DbExecuteChecked(build(literals), check);
     } catch (const EDBException& failure) {
         QString message = failure.Message;
         for (const QString& secret : secrets) {

@@ -10,6 +10,8 @@
 
 TAlam* Alam = nullptr;
 
+const QString AlamGone = QStringLiteral("该提醒已被删除");
+
 const QStringList RepeatCaptions{QStringLiteral("不提醒"), QStringLiteral("只一次"), QStringLiteral("每天"),
                                  QStringLiteral("每周"), QStringLiteral("每月")};
 const QString StateSeen = QStringLiteral("看过的");
@@ -204,10 +206,17 @@ void TAlam::FillList(QTreeWidget* view, int filter, const QString& customer)
     FillListView(SQL, view);
 }
 
+void TAlam::executeOnStored(const QString& id)
+{
+    const QString count = QStringLiteral("select count(*) from Alam where ID=%1 ").arg(idLiteral(id));
+    if (!DbExecuteChecked(SQL, [&count] { return DbQueryInteger(count) > 0; }))
+        throw Exception(AlamGone);
+}
+
 void TAlam::Delete(const QString& id)
 {
     SQL = QStringLiteral("delete from Alam where ID=%1 ").arg(idLiteral(id));
-    DbExecute(SQL);
+    executeOnStored(id);
 }
 
 void TAlam::Load(const QString& id)
@@ -217,6 +226,8 @@ void TAlam::Load(const QString& id)
     const TResultSet& data = DbAccess->QueryData;
     if (data.Eof())
         throw Exception(QStringLiteral("该提醒已不存在，可能已被删除！"));
+    Loaded = TLoadedRecord();
+    Loaded.Add(SQL, data);
     iHour = data.FieldByName(QStringLiteral("iHour")).AsInteger();
     iMinute = data.FieldByName(QStringLiteral("iMinute")).AsInteger();
     iMonWeek = data.FieldByName(QStringLiteral("iMonWeek")).AsInteger();
@@ -226,19 +237,30 @@ void TAlam::Load(const QString& id)
     ReMark = data.FieldByName(QStringLiteral("ReMark")).AsString();
 }
 
-void TAlam::Modify(const QString& id)
+void TAlam::buildModify(const QString& id)
 {
     SQL = QStringLiteral("update Alam set iHour=%1,iMinute=%2,iMonWeek=%3,ReDay=%4,  "
                          "AlamDate='%5',ReTitle=%6,Remark=%7,bLook=0 where ID=%8  ")
               .arg(QString::number(iHour), QString::number(iMinute), QString::number(iMonWeek), QString::number(ReDay),
                    dateText(AlamDate), SqlQuoted(ReTitle), SqlQuoted(ReMark), idLiteral(id));
+}
+
+void TAlam::Modify(const QString& id)
+{
+    buildModify(id);
     DbExecute(SQL);
+}
+
+TStoredState TAlam::Modify(const QString& id, TLoadedRecord& loaded)
+{
+    buildModify(id);
+    return loaded.Save(SQL);
 }
 
 void TAlam::MarkSeen(const QString& id)
 {
     SQL = QStringLiteral("update Alam set bLook=1 where ID=%1").arg(idLiteral(id));
-    DbExecute(SQL);
+    executeOnStored(id);
 }
 
 void TAlam::Snooze(const QString& id, int kind)
@@ -247,5 +269,5 @@ void TAlam::Snooze(const QString& id, int kind)
     SQL = QStringLiteral("update Alam set AlamDate='%1',iHour=%2,iMinute=%3 where ID=%4  ")
               .arg(dateText(due), QString::number(due.time().hour()), QString::number(due.time().minute()),
                    idLiteral(id));
-    DbExecute(SQL);
+    executeOnStored(id);
 }

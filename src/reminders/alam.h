@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/loadedrecord.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -41,11 +43,17 @@ public:
     // only those of one customer when customer is not empty. A failing query
     // leaves the list as it was.
     void FillList(QTreeWidget* view, int filter, const QString& customer);
+    // Delete, MarkSeen and Snooze raise AlamGone, changing nothing, when no
+    // reminder has the ID (another workstation deleted it).
     void Delete(const QString& id);
-    // Raises Exception when no reminder has this ID.
+    // Raises Exception when no reminder has this ID. Loaded then holds the
+    // row as read, for the checked Modify.
     void Load(const QString& id);
     // Clears the seen flag; the owner and the customer stay.
     void Modify(const QString& id);
+    // The same, only when the reminder is stored as loaded; otherwise it
+    // changes nothing and tells how it found the reminder.
+    TStoredState Modify(const QString& id, TLoadedRecord& loaded);
     void MarkSeen(const QString& id);
     // Moves the reminder to 3, 5, 10, 30 or 60 minutes from now (kind 0 to 4),
     // seconds dropped.
@@ -60,9 +68,18 @@ public:
     int iMinute = 0;
     int iMonWeek = 0;
     QString SQL;
+    TLoadedRecord Loaded;
+
+private:
+    void buildModify(const QString& id);
+    // Runs SQL when the reminder id is stored, else raises AlamGone.
+    void executeOnStored(const QString& id);
 };
 
 extern TAlam* Alam;
+
+// What the operator is told of a reminder deleted meanwhile.
+extern const QString AlamGone;
 
 // The firing statement: ID, ReDay, ReTitle, Remark and the due minute of
 // every reminder due in the minutes of range on the database's clock, by due

@@ -340,8 +340,8 @@ void TFormBaseAlam::btnOKClick()
 {
     CheckInput();
     WriteAlam();
-    SaveAlam();
-    done(ResultOK);
+    if (SaveAlam())
+        done(ResultOK);
 }
 
 TFormAddAlam::TFormAddAlam(QWidget* parent)
@@ -351,10 +351,11 @@ TFormAddAlam::TFormAddAlam(QWidget* parent)
     setWindowTitle(QStringLiteral("新建提醒"));
 }
 
-void TFormAddAlam::SaveAlam()
+bool TFormAddAlam::SaveAlam()
 {
     Alam->sGUID = CustomerGUID;
     Alam->Add();
+    return true;
 }
 
 TFormModAlam::TFormModAlam(QWidget* parent)
@@ -367,13 +368,26 @@ TFormModAlam::TFormModAlam(QWidget* parent)
 void TFormModAlam::FormShow()
 {
     TFormBaseAlam::FormShow();
+    m_loaded = Alam->Loaded;
     ShowAlam();
     FocusFirstInput();
 }
 
-void TFormModAlam::SaveAlam()
+bool TFormModAlam::SaveAlam()
 {
-    Alam->Modify(AlamId);
+    static const TOverwriteTexts texts{QStringLiteral("该提醒已被其他工作站修改。是否用你的修改覆盖？"), AlamGone};
+    return SaveLoadedRecord(
+        texts,
+        [this] {
+            WriteAlam();
+            return Alam->Modify(AlamId, m_loaded);
+        },
+        [this] { m_loaded.TakeStored(); },
+        [this] {
+            Alam->Load(AlamId);
+            m_loaded = Alam->Loaded;
+            ShowAlam();
+        });
 }
 
 int ShowAddAlam(const QString& customerGuid, int offset)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/basedialog.h"
+#include "data/loadedrecord.h"
 
 #include <QString>
 
@@ -32,7 +33,8 @@ protected:
 
     void FormShow() override;
     void btnOKClick() override;
-    virtual void SaveAlam() = 0;
+    // Stores the values Alam holds; false when they were not stored and the window stays open.
+    virtual bool SaveAlam() = 0;
 
     // Raises Exception with the operator's message for the first check that fails.
     void CheckInput();
@@ -91,11 +93,12 @@ public:
     QString CustomerGUID;
 
 protected:
-    void SaveAlam() override;
+    bool SaveAlam() override;
 };
 
 // "修改提醒": changes the reminder AlamId, whose values Alam holds when the
-// window is shown.
+// window is shown. Its save never silently overwrites what another
+// workstation stored since the load.
 class TFormModAlam : public TFormBaseAlam
 {
     Q_OBJECT
@@ -106,7 +109,10 @@ public:
 
 protected:
     void FormShow() override;
-    void SaveAlam() override;
+    bool SaveAlam() override;
+
+private:
+    TLoadedRecord m_loaded;
 };
 
 // "星期日" to "星期六" for a date's weekday.

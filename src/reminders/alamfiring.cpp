@@ -2,12 +2,14 @@
 
 #include "alam.h"
 #include "alampopup.h"
+#include "alampopupwatch.h"
 #include "desktopnotifications.h"
 #include "lastcheck.h"
 #include "missedreminders.h"
 
 #include "common/clock.h"
 #include "common/exceptionhandler.h"
+#include "data/changenotices.h"
 #include "data/dbaccess.h"
 
 #include <QScopedValueRollback>
@@ -16,8 +18,14 @@ TAlamFiring::TAlamFiring(QObject* receiver, TDesktopNotifications* notifications
     : QObject(parent)
     , m_receiver(receiver)
     , m_notifications(notifications)
+    , m_popups(new TAlamPopupWatch(this))
     , m_lastRun(ReadLastCheck())
 {
+}
+
+void TAlamFiring::FollowChanges(TChangeNotices* notices)
+{
+    connect(notices, &TChangeNotices::AlamsChanged, m_popups, &TAlamPopupWatch::CheckPopups);
 }
 
 void TAlamFiring::OpenDue(const TMinuteRange& range)
@@ -47,6 +55,7 @@ void TAlamFiring::Tick()
         m_missed = MissedRange(m_lastRun, range.After);
     }
     TResultSet& due = DbAccess->TimerData;
+    QList<QPointer<TFormShowAlam>> popups;
     for (; !due.Eof(); due.Next()) {
         const QString title = due.Fields(2).AsString();
         const QString content = due.Fields(3).AsString();
@@ -54,6 +63,16 @@ void TAlamFiring::Tick()
                                              due.Fields(1).AsInteger() != RepeatOnce, m_receiver);
         if (m_notifications)
             m_notifications->Show(popup, title, content);
+        popups.append(popup);
+    }
+    // A pop-up whose reminder could not be read stays open until the operator closes it.
+    try {
+        for (const QPointer<TFormShowAlam>& popup : popups) {
+            if (popup)
+                m_popups->Watch(popup);
+        }
+    } catch (const std::exception& failure) {
+        report(failure);
     }
     WriteLastCheck(range.UpTo);
     emit Checked();

@@ -7,6 +7,8 @@
 
 #include <exception>
 
+class TAlamPopupWatch;
+class TChangeNotices;
 class TDesktopNotifications;
 
 // The reminder check behind the main window's one-second timer: once a
@@ -27,6 +29,8 @@ public:
     // The minutes between the previous run's last check and this run's first,
     // which no run looked at; the first check is made now if none was yet.
     TMinuteRange MissedSinceLastRun();
+    // A pop-up whose reminder another workstation deletes or changes closes.
+    void FollowChanges(TChangeNotices* notices);
 
 signals:
     // A check completed: what is due next may have changed.
@@ -38,6 +42,7 @@ private:
     TMinuteCheck m_check;
     QPointer<QObject> m_receiver;
     TDesktopNotifications* m_notifications;
+    TAlamPopupWatch* m_popups;
     const QDateTime m_lastRun;
     bool m_checkedOnce = false;
     TMinuteRange m_missed;

@@ -143,11 +143,15 @@ bool TAlamListView::ModifySelected(int offset)
 // A failing delete raises before the item goes, so the list still shows the reminder.
 void TAlamListView::DeleteSelected()
 {
-    QTreeWidgetItem* item = SelectedItem();
-    if (!item || !AskYesNo(DeleteQuestion(item)))
+    const QTreeWidgetItem* item = SelectedItem();
+    if (!item)
         return;
-    Alam->Delete(item->text(IdColumn));
-    delete item;
+    // The list may be refilled while the question is open (other workstations' changes).
+    const QString id = item->text(IdColumn);
+    if (!AskYesNo(DeleteQuestion(item)))
+        return;
+    Alam->Delete(id);
+    RemoveAlam(id);
 }
 
 QString TAlamListView::DeleteQuestion(const QTreeWidgetItem* item)
