@@ -11,6 +11,10 @@ namespace {
 // Rows go to the server in pieces of this size: large enough that a piece
 // costs little, small enough that a large import holds little.
 constexpr int CopyPieceBytes = 256 * 1024;
+// The SQLite page cache while rows are appended, in KiB: room for the key
+// index of a few hundred thousand customers, whose pages a random key touches
+// all over (with the default 2 MB, a 100,000-row import reads 34,000 pages back).
+constexpr int ImportCacheKiB = 16 * 1024;
 
 // A value in COPY's text format: NULL as \N, and the separators and the
 // escape character escaped, so any text arrives as it is.
@@ -70,6 +74,15 @@ TBulkInsert::TBulkInsert(const QSqlDatabase& db, const QString& table, const QSt
         if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
             fail(QString::fromUtf8(sqlite3_errmsg(handle)));
         m_texts.resize(m_columns);
+        // A full page cache writes pages out in the middle of the transaction
+        // and reads them back.
+        sqlite3_stmt* cacheSize = nullptr;
+        if (sqlite3_prepare_v2(handle, "pragma cache_size", -1, &cacheSize, nullptr) == SQLITE_OK
+            && sqlite3_step(cacheSize) == SQLITE_ROW) {
+            m_sqliteCacheSize = sqlite3_column_int(cacheSize, 0);
+            setSqliteCacheSize(-ImportCacheKiB);
+        }
+        sqlite3_finalize(cacheSize);
         return;
     }
     m_sql = QStringLiteral("copy %1(%2) from stdin").arg(table, columnList);
@@ -78,10 +91,18 @@ TBulkInsert::TBulkInsert(const QSqlDatabase& db, const QString& table, const QSt
 
 TBulkInsert::~TBulkInsert()
 {
+    if (m_sqliteCacheSize != 0)
+        setSqliteCacheSize(m_sqliteCacheSize);
     sqlite3_finalize(m_statement);
     // Left by a failure: the transaction is rolled back anyway.
     if (m_copying)
         endCopy("import abandoned");
+}
+
+void TBulkInsert::setSqliteCacheSize(int size)
+{
+    const QByteArray pragma = "pragma cache_size=" + QByteArray::number(size);
+    sqlite3_exec(sqlite3_db_handle(m_statement), pragma.constData(), nullptr, nullptr, nullptr);
 }
 
 void TBulkInsert::Append(const QString* values)

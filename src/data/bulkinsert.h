@@ -30,6 +30,7 @@ public:
     void Flush();
 
 private:
+    void setSqliteCacheSize(int size);
     void appendSqlite(const QString* values);
     void appendPostgres(const QString* values);
     void sendCopyData();
@@ -41,6 +42,7 @@ private:
     QString m_sql;
     sqlite3_stmt* m_statement = nullptr;
     std::vector<QByteArray> m_texts;
+    int m_sqliteCacheSize = 0;
     pg_conn* m_connection = nullptr;
     bool m_copying = false;
     QByteArray m_copyData;

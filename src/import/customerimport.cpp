@@ -145,7 +145,8 @@ public:
         values[1] = categoryID(category);
         values[ValuesPerRow - 1] = LoginOper->OperName;
         m_rows.Append(values);
-        if (!memberNumber.isEmpty() && !m_memberNumbers.contains(memberNumber))
+        // A number already known keeps the customer a duplicate updates.
+        if (!memberNumber.isEmpty() && existing.isEmpty())
             m_memberNumbers.insert(memberNumber, values[0]);
         ++report.imported;
     }
