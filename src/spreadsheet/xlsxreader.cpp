@@ -153,7 +153,9 @@ void TXlsxReader::StartElement(const char* name, const char** attributes)
         m_inValue = name[1] == '\0';
         break;
     case 'i':
-        m_inInlineString = isNamed(name, "is");
+        // Not <i/>, the italics of a run.
+        if (isNamed(name, "is"))
+            m_inInlineString = true;
         break;
     case 't':
         // An inline string's texts: one, or one per run of rich text.
@@ -180,7 +182,8 @@ void TXlsxReader::EndElement(const char* name)
         m_inValue = false;
         break;
     case 'i':
-        m_inInlineString = false;
+        if (isNamed(name, "is"))
+            m_inInlineString = false;
         break;
     case 'r':
         if (isNamed(name, "row")) {

@@ -80,7 +80,7 @@ QJsonObject renamed(const QJsonObject& parts, const QList<QPair<QString, QString
 // without a date format, a number under a custom format, gaps in rows and columns.
 const QString CellKinds = QString::fromUtf8(
     R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"/><c r="C1" t="s"><v>1</v></c></row>)"
-    R"(<row r="3"><c r="A3" t="inlineStr"><is><r><t>王</t></r><r><t xml:space="preserve">小 明</t></r>)"
+    R"(<row r="3"><c r="A3" t="inlineStr"><is><r><rPr><i/></rPr><t>王</t></r><r><rPr><b/><i/></rPr><t xml:space="preserve">小 明</t></r>)"
     R"(<rPh sb="0" eb="1"><t>オウ</t></rPh></is></c>)"
     R"(<c r="B3" t="str"><f>A3&amp;""</f><v>王小 明</v></c><c r="C3" t="b"><v>1</v></c><c r="D3" t="b"><v>0</v></c>)"
     R"(<c r="E3" t="e"><v>#N/A</v></c><c r="G3" s="1" t="d"><v>2024-01-31T00:00:00</v></c>)"
