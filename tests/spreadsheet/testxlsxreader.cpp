@@ -43,7 +43,8 @@ QString worksheet(const QString& sheetData)
     return QString::fromUtf8(R"(<worksheet xmlns="%1"><sheetData>%2</sheetData></worksheet>)").arg(Main, sheetData);
 }
 
-// A workbook as Excel lays it out: one sheet, shared strings (<si> items) and cell formats (<cellXfs> items).
+// A workbook as Excel lays it out: one sheet, shared strings (<si> items) and cell formats (<cellXfs> items),
+// and a conditional format whose number format takes an id of the cells' own.
 QJsonObject workbookParts(const QString& sheetData, const QString& sharedItems = QString(),
                           const QString& numberFormats = QString(), const QString& cellFormats = QString())
 {
@@ -60,8 +61,10 @@ QJsonObject workbookParts(const QString& sheetData, const QString& sharedItems =
         {"xl/worksheets/sheet1.xml", worksheet(sheetData)},
         {"xl/sharedStrings.xml", QString::fromUtf8(R"(<sst xmlns="%1">%2</sst>)").arg(Main, sharedItems)},
         {"xl/styles.xml",
-         QString::fromUtf8(R"(<styleSheet xmlns="%1"><numFmts>%2</numFmts><cellXfs>)"
-                           R"(<xf numFmtId="0"/>%3</cellXfs></styleSheet>)")
+         QString::fromUtf8(
+             R"(<styleSheet xmlns="%1"><numFmts>%2</numFmts><cellXfs>)"
+             R"(<xf numFmtId="0"/>%3</cellXfs><dxfs><dxf><numFmt numFmtId="164" formatCode="0.00"/></dxf></dxfs>)"
+             R"(</styleSheet>)")
              .arg(Main, numberFormats, cellFormats)},
     };
 }
