@@ -87,7 +87,9 @@ const QString CellKinds = QString::fromUtf8(
     R"(<rPh sb="0" eb="1"><t>オウ</t></rPh></is></c>)"
     R"(<c r="B3" t="str"><f>A3&amp;""</f><v>王小 明</v></c><c r="C3" t="b"><v>1</v></c><c r="D3" t="b"><v>0</v></c>)"
     R"(<c r="E3" t="e"><v>#N/A</v></c><c r="G3" s="1" t="d"><v>2024-01-31T00:00:00</v></c>)"
-    R"(<c r="H3" t="d"><v>2024-07-01T08:30:00</v></c><c r="I3" s="2"><v>42</v></c><c r="J3" s="1"><v>45322</v></c></row>)");
+    R"(<c r="H3" t="d"><v>2024-07-01T08:30:00</v></c><c r="I3" s="2"><v>42</v></c><c r="J3" s="1"><v>45322</v></c>)"
+    R"(<c r="K3" t="d"><v>10:00:00</v></c><c r="L3" t="d"><v>2024-07-01T08:30:00+08:00</v></c>)"
+    R"(<c r="M3" s="1" t="d"><v>1900-02-28</v></c><c r="N3" s="1" t="d"><v>1900-03-01</v></c></row>)");
 const QString CellKindsShared =
     QString::fromUtf8(R"(<si><t>会员号码</t></si><si><r><t>备</t></r><r><t>注</t></r></si>)");
 const QString CellKindsFormats = QString::fromUtf8(R"(<numFmt numFmtId="164" formatCode="000000"/>)");
@@ -95,7 +97,8 @@ const QString CellKindsCellFormats = QString::fromUtf8(R"(<xf numFmtId="14"/><xf
 const QVector<QStringList> CellKindsRows{
     {"会员号码", "", "备注"},
     {},
-    {"王小 明", "王小 明", "TRUE", "FALSE", "#N/A", "", "2024-01-31", "2024-07-01 08:30:00", "000042", "2024-01-31"},
+    {"王小 明", "王小 明", "TRUE", "FALSE", "#N/A", "", "2024-01-31", "2024-07-01 08:30:00", "000042", "2024-01-31",
+     "10:00:00", "2024-07-01 08:30:00", "1900-02-28", "1900-03-01"},
 };
 
 } // namespace
