@@ -153,7 +153,9 @@ void TXlsxReader::StartElement(const char* name, const char** attributes)
         m_inValue = name[1] == '\0';
         break;
     case 'i':
-        m_inInlineString = isNamed(name, "is");
+        // Not <i/>, the italics of a run.
+        if (isNamed(name, "is"))
+            m_inInlineString = true;
         break;
     case 't':
         // An inline string's texts: one, or one per run of rich text.
@@ -180,7 +182,8 @@ void TXlsxReader::EndElement(const char* name)
         m_inValue = false;
         break;
     case 'i':
-        m_inInlineString = false;
+        if (isNamed(name, "is"))
+            m_inInlineString = false;
         break;
     case 'r':
         if (isNamed(name, "row")) {
@@ -301,26 +304,29 @@ QString TXlsxReader::cellText() const
 QString TXlsxReader::dateCellText() const
 {
     const QString value = QString::fromUtf8(m_value.data(), qsizetype(m_value.size()));
-    const qsizetype timeStart = value.indexOf(QLatin1Char('T'));
-    const QDate epoch = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    const QDate date = timeStart == 0 ? epoch : QDate::fromString(value.left(timeStart), Qt::ISODate);
+    // "2024-01-31", "2024-01-31T08:30:00" or, for a time alone, "08:30:00".
     // The zone of a moment, if a writer gave one, is left out: spreadsheet dates have none.
     static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
-    const QString timeText = timeStart < 0 ? QString() : value.mid(timeStart + 1).remove(zone);
-    const QTime time = timeStart < 0 ? QTime(0, 0) : QTime::fromString(timeText, Qt::ISODateWithMs);
+    const bool hasTime = value.contains(QLatin1Char(':'));
+    const qsizetype timeStart = value.indexOf(QLatin1Char('T')) + 1;
+    const QString dateText = !hasTime ? value : value.left(std::max<qsizetype>(timeStart - 1, 0));
+    const QString timeText = hasTime ? value.mid(timeStart).remove(zone) : QString();
+    const QDate epoch = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const QDate date = dateText.isEmpty() ? epoch : QDate::fromString(dateText, Qt::ISODate);
+    const QTime time = timeText.isEmpty() ? QTime(0, 0) : QTime::fromString(timeText, Qt::ISODateWithMs);
     if (!date.isValid() || !time.isValid())
         return value;
     const TNumberFormat& format = m_styles.NumberFormat(m_style);
     if (format.IsDateTime()) {
         qint64 days = epoch.daysTo(date);
         // The 1900 date system counts a 29 February 1900 that never was.
-        if (!m_date1904 && date < QDate(1900, 3, 1))
+        if (!m_date1904 && date > epoch && date < QDate(1900, 3, 1))
             --days;
         return format.Format(double(days) + time.msecsSinceStartOfDay() / 1000.0 / SecondsPerDay, m_date1904);
     }
-    if (timeStart == 0)
-        return time.toString(QStringLiteral("HH:mm:ss"));
-    if (time == QTime(0, 0))
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+    const QString timeShown = time.toString(QStringLiteral("HH:mm:ss"));
+    if (dateText.isEmpty())
+        return timeShown;
+    const QString dateShown = date.toString(QStringLiteral("yyyy-MM-dd"));
+    return time == QTime(0, 0) ? dateShown : dateShown + QLatin1Char(' ') + timeShown;
 }

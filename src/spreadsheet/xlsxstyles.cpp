@@ -9,12 +9,15 @@
 namespace {
 
 // Collects the custom format codes and, per cell format, its format's id.
+// The differential formats of conditional formatting have theirs elsewhere.
 class TStylesHandler : public TXmlHandler
 {
 public:
     void StartElement(const char* name, const char** attributes) override
     {
-        if (std::strcmp(name, "numFmt") == 0) {
+        if (std::strcmp(name, "numFmts") == 0) {
+            m_inNumberFormats = true;
+        } else if (m_inNumberFormats && std::strcmp(name, "numFmt") == 0) {
             customCodes.insert(QByteArray(AttributeValue(attributes, "numFmtId")).toInt(),
                                QString::fromUtf8(AttributeValue(attributes, "formatCode")));
         } else if (std::strcmp(name, "cellXfs") == 0) {
@@ -25,7 +28,9 @@ public:
     }
     void EndElement(const char* name) override
     {
-        if (std::strcmp(name, "cellXfs") == 0)
+        if (std::strcmp(name, "numFmts") == 0)
+            m_inNumberFormats = false;
+        else if (std::strcmp(name, "cellXfs") == 0)
             m_inCellFormats = false;
     }
 
@@ -33,6 +38,7 @@ public:
     QVector<int> formatIds;
 
 private:
+    bool m_inNumberFormats = false;
     bool m_inCellFormats = false;
 };
 

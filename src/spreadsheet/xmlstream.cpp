@@ -179,7 +179,8 @@ bool TXmlStream::ParseMore()
     const std::size_t rest = m_end - m_begin;
     if (rest > MaxMarkupSize)
         damaged();
-    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, rest);
+    if (m_begin > 0)
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, rest);
     m_begin = 0;
     m_end = rest;
     if (m_buffer.size() < m_end + PieceSize)

@@ -43,7 +43,8 @@ QString worksheet(const QString& sheetData)
     return QString::fromUtf8(R"(<worksheet xmlns="%1"><sheetData>%2</sheetData></worksheet>)").arg(Main, sheetData);
 }
 
-// A workbook as Excel lays it out: one sheet, shared strings (<si> items) and cell formats (<cellXfs> items).
+// A workbook as Excel lays it out: one sheet, shared strings (<si> items) and cell formats (<cellXfs> items),
+// and a conditional format whose number format takes an id of the cells' own.
 QJsonObject workbookParts(const QString& sheetData, const QString& sharedItems = QString(),
                           const QString& numberFormats = QString(), const QString& cellFormats = QString())
 {
@@ -60,8 +61,10 @@ QJsonObject workbookParts(const QString& sheetData, const QString& sharedItems =
         {"xl/worksheets/sheet1.xml", worksheet(sheetData)},
         {"xl/sharedStrings.xml", QString::fromUtf8(R"(<sst xmlns="%1">%2</sst>)").arg(Main, sharedItems)},
         {"xl/styles.xml",
-         QString::fromUtf8(R"(<styleSheet xmlns="%1"><numFmts>%2</numFmts><cellXfs>)"
-                           R"(<xf numFmtId="0"/>%3</cellXfs></styleSheet>)")
+         QString::fromUtf8(
+             R"(<styleSheet xmlns="%1"><numFmts>%2</numFmts><cellXfs>)"
+             R"(<xf numFmtId="0"/>%3</cellXfs><dxfs><dxf><numFmt numFmtId="164" formatCode="0.00"/></dxf></dxfs>)"
+             R"(</styleSheet>)")
              .arg(Main, numberFormats, cellFormats)},
     };
 }
@@ -80,11 +83,13 @@ QJsonObject renamed(const QJsonObject& parts, const QList<QPair<QString, QString
 // without a date format, a number under a custom format, gaps in rows and columns.
 const QString CellKinds = QString::fromUtf8(
     R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"/><c r="C1" t="s"><v>1</v></c></row>)"
-    R"(<row r="3"><c r="A3" t="inlineStr"><is><r><t>王</t></r><r><t xml:space="preserve">小 明</t></r>)"
+    R"(<row r="3"><c r="A3" t="inlineStr"><is><r><rPr><i/></rPr><t>王</t></r><r><rPr><b/><i/></rPr><t xml:space="preserve">小 明</t></r>)"
     R"(<rPh sb="0" eb="1"><t>オウ</t></rPh></is></c>)"
     R"(<c r="B3" t="str"><f>A3&amp;""</f><v>王小 明</v></c><c r="C3" t="b"><v>1</v></c><c r="D3" t="b"><v>0</v></c>)"
     R"(<c r="E3" t="e"><v>#N/A</v></c><c r="G3" s="1" t="d"><v>2024-01-31T00:00:00</v></c>)"
-    R"(<c r="H3" t="d"><v>2024-07-01T08:30:00</v></c><c r="I3" s="2"><v>42</v></c><c r="J3" s="1"><v>45322</v></c></row>)");
+    R"(<c r="H3" t="d"><v>2024-07-01T08:30:00</v></c><c r="I3" s="2"><v>42</v></c><c r="J3" s="1"><v>45322</v></c>)"
+    R"(<c r="K3" t="d"><v>10:00:00</v></c><c r="L3" t="d"><v>2024-07-01T08:30:00+08:00</v></c>)"
+    R"(<c r="M3" s="1" t="d"><v>1900-02-28</v></c><c r="N3" s="1" t="d"><v>1900-03-01</v></c></row>)");
 const QString CellKindsShared =
     QString::fromUtf8(R"(<si><t>会员号码</t></si><si><r><t>备</t></r><r><t>注</t></r></si>)");
 const QString CellKindsFormats = QString::fromUtf8(R"(<numFmt numFmtId="164" formatCode="000000"/>)");
@@ -92,7 +97,8 @@ const QString CellKindsCellFormats = QString::fromUtf8(R"(<xf numFmtId="14"/><xf
 const QVector<QStringList> CellKindsRows{
     {"会员号码", "", "备注"},
     {},
-    {"王小 明", "王小 明", "TRUE", "FALSE", "#N/A", "", "2024-01-31", "2024-07-01 08:30:00", "000042", "2024-01-31"},
+    {"王小 明", "王小 明", "TRUE", "FALSE", "#N/A", "", "2024-01-31", "2024-07-01 08:30:00", "000042", "2024-01-31",
+     "10:00:00", "2024-07-01 08:30:00", "1900-02-28", "1900-03-01"},
 };
 
 } // namespace
