@@ -4,6 +4,7 @@
 
 #include "common/exceptions.h"
 #include "spreadsheet/sheetfile.h"
+#include "spreadsheet/xlsxwriter.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -267,6 +268,15 @@ private slots:
         QFETCH(int, paddingMiB);
         const QString fileName = writeZip(parts, paddingMiB);
         QCOMPARE(ReadingRefusal(fileName), DamagedWorkbookMessage);
+    }
+
+    // The export escapes what would otherwise read back as another text.
+    void readsTheExportBackUnchanged()
+    {
+        const QStringList texts{"a_x000D_b", "a\r\nb", "_x005F_", "a\rb"};
+        const QString fileName = m_dir.filePath(QStringLiteral("导出.xlsx"));
+        WriteXlsxFile(fileName, {QStringLiteral("客户"), 1, [&texts](int) { return texts; }, {}});
+        QCOMPARE(ReadSheet(fileName), QVector<QStringList>{texts});
     }
 
 private:
