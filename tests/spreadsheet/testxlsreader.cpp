@@ -219,6 +219,7 @@ save("sstindex.xls", workbook(8, [rec(0x00FC, struct.pack("<IIHB", 1, 1, 1, 0) +
 save("sheetoffset.xls", workbook(8, [], [number(0, 0, 1), EOF], sheet_offset=0xFFFFFF))
 save("noeof.xls", workbook(8, [], [number(0, 0, 1)]))
 save("column.xls", workbook(8, [], [number(0, 300, 1), EOF]))
+save_bare("words.xls", "会员号码,姓名\n".encode("utf-8"))
 save_bare("overrun.xls", workbook(5, [], [number(0, 0, 1)]) + struct.pack("<HH", 0x0203, 1000) + bytes(20))
 )py";
 
@@ -308,6 +309,7 @@ private slots:
         QTest::newRow("sheet without its end") << "noeof.xls" << CorruptWorkbookMessage;
         QTest::newRow("column past IV") << "column.xls" << CorruptWorkbookMessage;
         QTest::newRow("record past the stream") << "overrun.xls" << CorruptWorkbookMessage;
+        QTest::newRow("neither compound file nor BIFF") << "words.xls" << CorruptWorkbookMessage;
     }
 
     void refusesProtectedAndDamagedFiles()
