@@ -219,6 +219,7 @@ save("sstindex.xls", workbook(8, [rec(0x00FC, struct.pack("<IIHB", 1, 1, 1, 0) +
 save("sheetoffset.xls", workbook(8, [], [number(0, 0, 1), EOF], sheet_offset=0xFFFFFF))
 save("noeof.xls", workbook(8, [], [number(0, 0, 1)]))
 save("column.xls", workbook(8, [], [number(0, 300, 1), EOF]))
+save_bare("trailing.xls", workbook(5, [], [label5(0, 0, b"ok"), EOF]) + struct.pack("<HH", 0x1234, 1000) + b"junk")
 save_bare("words.xls", "会员号码,姓名\n".encode("utf-8"))
 save_bare("overrun.xls", workbook(5, [], [number(0, 0, 1)]) + struct.pack("<HH", 0x0203, 1000) + bytes(20))
 )py";
@@ -280,6 +281,7 @@ private slots:
                    {"Café", "42"}, {"3.14", "2024-01-31", "TRUE"}, {"text"}};
         QTest::newRow("Excel 4.0 workbook: its first worksheet") << "biff4w.xls" << QVector<QStringList>{
                    {"2.50", "first"}};
+        QTest::newRow("bytes after the last record") << "trailing.xls" << QVector<QStringList>{{"ok"}};
         QTest::newRow("code page 936") << "cp936.xls" << QVector<QStringList>{{"客户"}};
         QTest::newRow("code page 950") << "cp950.xls" << QVector<QStringList>{{"客戶"}};
         QTest::newRow("code page 1252") << "cp1252.xls" << QVector<QStringList>{{"Café €"}};
