@@ -235,7 +235,7 @@ private:
     }
 
     // [Red], [Color10]: dropped; [$¥-804]: the symbol kept; [h] [mm] [ss]: elapsed time.
-    // Conditions ([<100]) and the rest ([DBNum1]) are not shown: the format falls back to General.
+    // Conditions ([<100]) and unknown brackets are not shown: the format falls back to General.
     static bool readBracket(QStringView content, std::vector<TToken>& tokens, bool& chinese)
     {
         if (content.startsWith(u'$')) {
@@ -264,6 +264,10 @@ private:
                                                 QLatin1String("white"), QLatin1String("yellow")};
         if (std::any_of(std::begin(colours), std::end(colours),
                         [content](QLatin1String colour) { return content.compare(colour, Qt::CaseInsensitive) == 0; }))
+            return true;
+        // Chinese numerals ([DBNum1] 十二, [DBNum2] 壹拾贰) show as digits, so that dates
+        // and amounts keep their value.
+        if (content.startsWith(QLatin1String("dbnum"), Qt::CaseInsensitive))
             return true;
         const QLatin1String numberedColour("color"); // [Color10]
         const QStringView number = content.mid(numberedColour.size());

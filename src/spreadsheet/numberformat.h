@@ -14,10 +14,11 @@
 // symbols of [$¥-804], dates and times (names in English, in Chinese under a
 // Chinese locale tag such as [$-804]; aaaa is 星期三), 上午/下午 and elapsed
 // [h]:mm:ss. Colours, locale tags, _x spacing and *x fills leave nothing in the
-// text, and it comes without leading or trailing blanks.
+// text, and it comes without leading or trailing blanks; Chinese numerals
+// ([DBNum1]) come as digits.
 //
 // Shown as General, so that no value is lost: conditions ([<100]), fractions,
-// other brackets ([DBNum1]), an empty section (0;-0; hides zero), and under a
+// unknown brackets, an empty section (0;-0; hides zero), and under a
 // date format a value that is no day of the calendar: negative, past 9999, or
 // the 1900 system's day 0 and fictitious 1900-02-29 (serial 60).
 class TNumberFormat

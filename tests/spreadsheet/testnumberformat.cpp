@@ -116,6 +116,7 @@ private slots:
             {"quoted chinese units",    "yyyy\"年\"m\"月\"d\"日\"", January31st2024, "2024年1月31日"},
             {"bare chinese units",      "yyyy年m月d日",       January31st2024, "2024年1月31日"},
             {"escaped chinese units",   "[$-804]yyyy\\年m\\月d\\日", 36525,    "1999年12月31日"},
+            {"chinese numerals as digits", "[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\"", January31st2024, "2024年1月31日"},
             {"chinese weekday",         "[$-804]dddd",        January31st2024, "星期三"},
             {"chinese month",           "[$-804]mmmm",        January31st2024, "一月"},
             {"aaaa weekday",            "yyyy年m月d日 aaaa",  January31st2024, "2024年1月31日 星期三"},
