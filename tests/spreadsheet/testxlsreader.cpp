@@ -231,7 +231,11 @@ class TestXlsReader : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(RunPython(BiffScript, {m_dir.path()}));
+    }
 
     // Dates carry no time zone: they read the same under every zone.
     void readsWhatXlwtWrites_data()
@@ -294,7 +298,6 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QVector<QStringList>, rows);
-        writeBiffFiles();
         QCOMPARE(readAll(m_dir.filePath(file)), rows);
     }
 
@@ -318,7 +321,6 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, message);
-        writeBiffFiles();
         QCOMPARE(ReadingRefusal(m_dir.filePath(file)), message);
     }
 
@@ -390,7 +392,6 @@ private slots:
     // Cut and flipped bytes give a refusal or some rows, never a crash or a hang.
     void survivesBrokenFiles()
     {
-        writeBiffFiles();
         const QString exported = m_dir.filePath(QStringLiteral("导出.xls"));
         WriteXlsFile(exported,
                      {QStringLiteral("Sheet1"),
@@ -434,8 +435,6 @@ private slots:
     }
 
 private:
-    void writeBiffFiles() { QVERIFY(RunPython(BiffScript, {m_dir.path()})); }
-
     QTemporaryDir m_dir;
 };
 
