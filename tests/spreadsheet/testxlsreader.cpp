@@ -324,6 +324,10 @@ private slots:
         QCOMPARE(ReadingRefusal(m_dir.filePath(file)), message);
     }
 
+    // Files from the test folders of xlrd (formula_test_sjmachin.xls), Apache POI
+    // (testEXCEL_5.xls, testEXCEL_3.xls, BOOK_in_capitals.xls, 50779_1.xls) and
+    // SheetJS (LONumbers.xls, quattro_write_97.xls); files/README.md gives their
+    // commits and licences.
     void readsFilesOfOtherWriters_data()
     {
         // Rows as a table: one case a line, its values in columns.
