@@ -38,28 +38,29 @@ void TBiffRecords::seek(qsizetype offset)
 
 bool TBiffRecords::next()
 {
+    // The header at offset; false where none fits, as in the few bytes of
+    // padding some writers leave at the end.
     const auto header = [this](qsizetype offset, quint16& id, qsizetype& size) {
         if (offset + RecordHeaderSize > m_stream.size())
             return false;
         const char* at = m_stream.constData() + offset;
         id = qFromLittleEndian<quint16>(at);
         size = qFromLittleEndian<quint16>(at + 2);
-        if (offset + RecordHeaderSize + size > m_stream.size())
-            corrupt();
         return true;
     };
-    // A few bytes short of a header are the padding some writers leave at the end.
     qsizetype size = 0;
     if (!header(m_nextOffset, m_id, size))
         return false;
     m_parts.clear();
-    m_parts.append({m_nextOffset + RecordHeaderSize, size});
-    m_nextOffset += RecordHeaderSize + size;
-    quint16 followingId = 0;
-    while (header(m_nextOffset, followingId, size) && followingId == ContinueRecord) {
-        m_parts.append({m_nextOffset + RecordHeaderSize, size});
+    m_size = 0;
+    quint16 id = m_id;
+    do {
+        if (m_nextOffset + RecordHeaderSize + size > m_stream.size())
+            corrupt();
+        m_parts.append({m_nextOffset + RecordHeaderSize, size, m_size});
+        m_size += size;
         m_nextOffset += RecordHeaderSize + size;
-    }
+    } while (header(m_nextOffset, id, size) && id == ContinueRecord);
     m_part = 0;
     m_inPart = 0;
     return true;
@@ -67,10 +68,7 @@ bool TBiffRecords::next()
 
 qsizetype TBiffRecords::remaining() const
 {
-    qsizetype count = m_parts.isEmpty() ? 0 : m_parts[m_part].size - m_inPart;
-    for (int part = m_part + 1; part < m_parts.size(); ++part)
-        count += m_parts[part].size;
-    return count;
+    return m_parts.isEmpty() ? 0 : m_size - m_parts[m_part].before - m_inPart;
 }
 
 void TBiffRecords::needByte()

@@ -43,6 +43,7 @@ private:
     {
         qsizetype offset;
         qsizetype size;
+        qsizetype before; // data bytes of the record in the parts before
     };
 
     [[noreturn]] static void corrupt();
@@ -57,6 +58,7 @@ private:
     qsizetype m_nextOffset = 0;
     quint16 m_id = 0;
     QVarLengthArray<Part, 4> m_parts;
+    qsizetype m_size = 0;
     int m_part = 0;
     qsizetype m_inPart = 0;
 };

@@ -25,7 +25,10 @@ std::unique_ptr<TSheetReader> OpenSheet(const QString& fileName)
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         return std::make_unique<TCsvReader>(fileName);
-    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls"))
+    // Neither a compound file nor a BIFF stream can be no .xls but a damaged one.
+    if (suffix == QLatin1String("xls"))
+        throw Exception(CorruptWorkbookMessage);
+    if (suffix == QLatin1String("xlsx"))
         throw Exception(DamagedWorkbookMessage);
     throw Exception(NotASpreadsheetMessage);
 }

@@ -73,12 +73,12 @@ bool isBof(quint16 id)
     return id == Biff2Bof || id == Biff3Bof || id == Biff4Bof || id == Bof;
 }
 
-// The decoder of the byte texts of Excel 5.0/95 and older for a Windows code page.
-QStringDecoder codePageDecoder(quint16 codePage)
+// The name of a Windows code page among the system's converters.
+QByteArray codePageName(quint16 codePage)
 {
     switch (codePage) {
     case 367:
-        return QStringDecoder("US-ASCII");
+        return "US-ASCII";
     case 874:
     case 1250:
     case 1251:
@@ -89,23 +89,33 @@ QStringDecoder codePageDecoder(quint16 codePage)
     case 1256:
     case 1257:
     case 1258:
-        return QStringDecoder(("windows-" + QByteArray::number(codePage)).constData());
+        return "windows-" + QByteArray::number(codePage);
     case 932:
-        return QStringDecoder("windows-31j");
+        return "windows-31j";
     case 936:
         // GBK's characters as GB18030 has them, as everywhere in the program.
-        return QStringDecoder("GB18030");
+        return "GB18030";
     case 949:
-        return QStringDecoder("windows-949");
+        return "windows-949";
     case 950:
-        return QStringDecoder("windows-950");
+        return "windows-950";
     case 10000:
     case 32768: // Apple Roman as Excel 2.x to 4.0 for the Macintosh name it
-        return QStringDecoder("macintosh");
+        return "macintosh";
     }
-    QStringDecoder decoder(("cp" + QByteArray::number(codePage)).constData());
-    // Excel's own default where a code page is missing or unknown.
-    return decoder.isValid() ? std::move(decoder) : QStringDecoder("windows-1252");
+    return "cp" + QByteArray::number(codePage);
+}
+
+// The decoder of the byte texts of Excel 5.0/95 and older: the file's code
+// page, else Excel's own default, else Latin-1, which every system has.
+QStringDecoder codePageDecoder(quint16 codePage)
+{
+    for (const QByteArray& name : {codePageName(codePage), QByteArray("windows-1252")}) {
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder;
+    }
+    return QStringDecoder(QStringConverter::Latin1);
 }
 
 // A number stored as an RK value: 30 bits of an integer or of a double's top

@@ -219,6 +219,8 @@ save("sstindex.xls", workbook(8, [rec(0x00FC, struct.pack("<IIHB", 1, 1, 1, 0) +
 save("sheetoffset.xls", workbook(8, [], [number(0, 0, 1), EOF], sheet_offset=0xFFFFFF))
 save("noeof.xls", workbook(8, [], [number(0, 0, 1)]))
 save("column.xls", workbook(8, [], [number(0, 300, 1), EOF]))
+save_bare("trailing.xls", workbook(5, [], [label5(0, 0, b"ok"), EOF]) + struct.pack("<HH", 0x1234, 1000) + b"junk")
+save_bare("words.xls", "会员号码,姓名\n".encode("utf-8"))
 save_bare("overrun.xls", workbook(5, [], [number(0, 0, 1)]) + struct.pack("<HH", 0x0203, 1000) + bytes(20))
 )py";
 
@@ -229,7 +231,11 @@ class TestXlsReader : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(RunPython(BiffScript, {m_dir.path()}));
+    }
 
     // Dates carry no time zone: they read the same under every zone.
     void readsWhatXlwtWrites_data()
@@ -279,6 +285,7 @@ private slots:
                    {"Café", "42"}, {"3.14", "2024-01-31", "TRUE"}, {"text"}};
         QTest::newRow("Excel 4.0 workbook: its first worksheet") << "biff4w.xls" << QVector<QStringList>{
                    {"2.50", "first"}};
+        QTest::newRow("bytes after the last record") << "trailing.xls" << QVector<QStringList>{{"ok"}};
         QTest::newRow("code page 936") << "cp936.xls" << QVector<QStringList>{{"客户"}};
         QTest::newRow("code page 950") << "cp950.xls" << QVector<QStringList>{{"客戶"}};
         QTest::newRow("code page 1252") << "cp1252.xls" << QVector<QStringList>{{"Café €"}};
@@ -291,7 +298,6 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QVector<QStringList>, rows);
-        writeBiffFiles();
         QCOMPARE(readAll(m_dir.filePath(file)), rows);
     }
 
@@ -308,16 +314,20 @@ private slots:
         QTest::newRow("sheet without its end") << "noeof.xls" << CorruptWorkbookMessage;
         QTest::newRow("column past IV") << "column.xls" << CorruptWorkbookMessage;
         QTest::newRow("record past the stream") << "overrun.xls" << CorruptWorkbookMessage;
+        QTest::newRow("neither compound file nor BIFF") << "words.xls" << CorruptWorkbookMessage;
     }
 
     void refusesProtectedAndDamagedFiles()
     {
         QFETCH(QString, file);
         QFETCH(QString, message);
-        writeBiffFiles();
         QCOMPARE(ReadingRefusal(m_dir.filePath(file)), message);
     }
 
+    // Files from the test folders of xlrd (formula_test_sjmachin.xls), Apache POI
+    // (testEXCEL_5.xls, testEXCEL_3.xls, BOOK_in_capitals.xls, 50779_1.xls) and
+    // SheetJS (LONumbers.xls, quattro_write_97.xls); files/README.md gives their
+    // commits and licences.
     void readsFilesOfOtherWriters_data()
     {
         // Rows as a table: one case a line, its values in columns.
@@ -386,7 +396,6 @@ private slots:
     // Cut and flipped bytes give a refusal or some rows, never a crash or a hang.
     void survivesBrokenFiles()
     {
-        writeBiffFiles();
         const QString exported = m_dir.filePath(QStringLiteral("导出.xls"));
         WriteXlsFile(exported,
                      {QStringLiteral("Sheet1"),
@@ -430,8 +439,6 @@ private slots:
     }
 
 private:
-    void writeBiffFiles() { QVERIFY(RunPython(BiffScript, {m_dir.path()})); }
-
     QTemporaryDir m_dir;
 };
 
