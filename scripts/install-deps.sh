@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-multimedia-dev qt6-translations-l10n
-    libsqlite3-dev libgsf-1-dev libxlsxwriter-dev libpq-dev
+    libsqlite3-dev libgsf-1-dev libpq-dev
     libsodium-dev qtkeychain-qt6-dev
     fonts-wqy-microhei
 )

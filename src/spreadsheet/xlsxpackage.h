@@ -38,8 +38,7 @@ struct TRelationship
 // An .xlsx file as a package of parts in a zip. Parts are found through the
 // relationships and looked up without regard to letter case, since writers
 // differ from the names they put in the relationships. The zip is read with
-// libgsf: QuaZip carries its own minizip, whose exported functions take the
-// place of libxlsxwriter's and break the .xlsx export.
+// libgsf, which also writes the export.
 class TXlsxPackage
 {
 public:
