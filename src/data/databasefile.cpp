@@ -88,7 +88,7 @@ bool writeVerifiedCopy(sqlite3* source, const QString& copy, QString* failure)
         SqliteFile destination(copy, SQLITE_OPEN_READWRITE);
         // The copy becomes visible only by the rename, after one fsync of its
         // own: a journal would only slow it down. The check reads every page,
-        // faster from a mapping of the file than through read calls.
+        // faster from a mapping of the file (up to 256 MB) than through read calls.
         sqlite3_exec(destination.handle(),
                      "pragma journal_mode=off; pragma synchronous=off; pragma mmap_size=268435456", nullptr, nullptr,
                      nullptr);
