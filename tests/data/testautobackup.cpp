@@ -19,7 +19,7 @@
 
 namespace {
 
-// Each kill starts a fresh worker; kesp-bench reliability kills more batches.
+// Each kill starts a fresh worker, killed at a random moment of its backup.
 const int Kills = 5;
 // A plain copy of the file that lands while the worker writes its pages is
 // torn; this many back-to-back backups make such a moment likely.
