@@ -87,8 +87,10 @@ bool writeVerifiedCopy(sqlite3* source, const QString& copy, QString* failure)
     {
         SqliteFile destination(copy, SQLITE_OPEN_READWRITE);
         // The copy becomes visible only by the rename, after one fsync of its
-        // own: a journal would only slow it down.
-        sqlite3_exec(destination.handle(), "pragma journal_mode=off; pragma synchronous=off", nullptr, nullptr,
+        // own: a journal would only slow it down. The check reads every page,
+        // faster from a mapping of the file (up to 256 MB) than through read calls.
+        sqlite3_exec(destination.handle(),
+                     "pragma journal_mode=off; pragma synchronous=off; pragma mmap_size=268435456", nullptr, nullptr,
                      nullptr);
         sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source, "main");
         if (!backup) {

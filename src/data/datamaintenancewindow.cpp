@@ -88,43 +88,10 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
     setWindowTitle(QStringLiteral("数据维护"));
     setFixedSize(ClientSize);
 
-    btnSave = commandButton(QStringLiteral("备份"), "btnSave", this, &TFormDataMgr::btnSaveClick);
-    btnAdd = commandButton(QStringLiteral("恢复"), "btnAdd", this, &TFormDataMgr::btnAddClick);
-    Button1 = commandButton(QStringLiteral("清除"), "Button1", this, &TFormDataMgr::Button1Click);
-    for (QPushButton* button : {btnSave, btnAdd, Button1})
-        button->setFixedSize(CommandButtonSize);
-    Label1 = named(new QLabel(QStringLiteral("此操作将清除系统所有数据,慎用!")), "Label1");
-
-    const TAutoBackupSettings backups = ReadAutoBackupSettings();
-    chkAutoBackup = named(new QCheckBox(QStringLiteral("自动备份")), "chkAutoBackup");
-    chkAutoBackup->setChecked(backups.Enabled);
-    connect(chkAutoBackup, &QCheckBox::clicked, this, &TFormDataMgr::chkAutoBackupClick);
-    edtBackupDir = named(new QLineEdit(QDir::toNativeSeparators(backups.Folder)), "edtBackupDir");
-    edtBackupDir->setReadOnly(true);
-    QWidget* backupDir = row({buddyLabel(QStringLiteral("备份位置："), edtBackupDir, "lblBackupDir"), edtBackupDir});
-    backupDir->setFixedWidth(ClientSize.width() - 2 * PageSpacing);
-
-    lvBackups = named(new QTreeWidget, "lvBackups");
-    lvBackups->setRootIsDecorated(false);
-    lvBackups->setHeaderLabels(
-        {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("客户数"), QStringLiteral("提醒数")});
-    lvBackups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    btnRestoreBackup =
-        commandButton(QStringLiteral("恢复所选备份"), "btnRestoreBackup", this, &TFormDataMgr::btnRestoreBackupClick);
-    btnRestoreBackup->setEnabled(false);
-    connect(lvBackups, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { btnRestoreBackup->setEnabled(current != nullptr); });
-    connect(lvBackups, &QTreeWidget::itemActivated, this, &TFormDataMgr::btnRestoreBackupClick);
-
-    ts1 = page("ts1", {btnSave, chkAutoBackup, backupDir});
-    ts2 = named(new QWidget, "ts2");
-    auto* restoreLayout = new QVBoxLayout(ts2);
-    restoreLayout->addWidget(buddyLabel(QStringLiteral("自动备份(最新的在前)："), lvBackups, "lblBackups"));
-    restoreLayout->addWidget(lvBackups, 1);
-    restoreLayout->addWidget(
-        row({btnRestoreBackup,
-             buddyLabel(QStringLiteral("其他备份文件："), btnAdd, "lblOtherFile", RightAlignedCaption), btnAdd}));
-    ts3 = page("ts3", {Label1, Button1});
+    // Made page by page: tabbing follows the order of making.
+    ts1 = createBackupPage();
+    ts2 = createRestorePage();
+    ts3 = createClearPage();
     pgc1 = named(new QTabWidget, "pgc1");
     pgc1->addTab(ts1, QStringLiteral("数据备份"));
     pgc1->addTab(ts2, QStringLiteral("数据恢复"));
@@ -140,6 +107,55 @@ TFormDataMgr::TFormDataMgr(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pgc1);
+}
+
+QWidget* TFormDataMgr::createBackupPage()
+{
+    btnSave = commandButton(QStringLiteral("备份"), "btnSave", this, &TFormDataMgr::btnSaveClick);
+    btnSave->setFixedSize(CommandButtonSize);
+    const TAutoBackupSettings backups = ReadAutoBackupSettings();
+    chkAutoBackup = named(new QCheckBox(QStringLiteral("自动备份")), "chkAutoBackup");
+    chkAutoBackup->setChecked(backups.Enabled);
+    connect(chkAutoBackup, &QCheckBox::clicked, this, &TFormDataMgr::chkAutoBackupClick);
+    edtBackupDir = named(new QLineEdit(QDir::toNativeSeparators(backups.Folder)), "edtBackupDir");
+    edtBackupDir->setReadOnly(true);
+    QWidget* backupDir = row({buddyLabel(QStringLiteral("备份位置："), edtBackupDir, "lblBackupDir"), edtBackupDir});
+    backupDir->setFixedWidth(ClientSize.width() - 2 * PageSpacing);
+    return page("ts1", {btnSave, chkAutoBackup, backupDir});
+}
+
+QWidget* TFormDataMgr::createRestorePage()
+{
+    lvBackups = named(new QTreeWidget, "lvBackups");
+    lvBackups->setRootIsDecorated(false);
+    lvBackups->setHeaderLabels(
+        {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("客户数"), QStringLiteral("提醒数")});
+    lvBackups->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    btnRestoreBackup =
+        commandButton(QStringLiteral("恢复所选备份"), "btnRestoreBackup", this, &TFormDataMgr::btnRestoreBackupClick);
+    btnRestoreBackup->setEnabled(false);
+    connect(lvBackups, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { btnRestoreBackup->setEnabled(current != nullptr); });
+    connect(lvBackups, &QTreeWidget::itemActivated, this, &TFormDataMgr::btnRestoreBackupClick);
+    btnAdd = commandButton(QStringLiteral("恢复"), "btnAdd", this, &TFormDataMgr::btnAddClick);
+    btnAdd->setFixedSize(CommandButtonSize);
+
+    auto* restorePage = named(new QWidget, "ts2");
+    auto* layout = new QVBoxLayout(restorePage);
+    layout->addWidget(buddyLabel(QStringLiteral("自动备份(最新的在前)："), lvBackups, "lblBackups"));
+    layout->addWidget(lvBackups, 1);
+    layout->addWidget(
+        row({btnRestoreBackup,
+             buddyLabel(QStringLiteral("其他备份文件："), btnAdd, "lblOtherFile", RightAlignedCaption), btnAdd}));
+    return restorePage;
+}
+
+QWidget* TFormDataMgr::createClearPage()
+{
+    Label1 = named(new QLabel(QStringLiteral("此操作将清除系统所有数据,慎用!")), "Label1");
+    Button1 = commandButton(QStringLiteral("清除"), "Button1", this, &TFormDataMgr::Button1Click);
+    Button1->setFixedSize(CommandButtonSize);
+    return page("ts3", {Label1, Button1});
 }
 
 // The keyboard starts on the page's command rather than in the folder's text.

@@ -25,6 +25,9 @@ protected:
     void FormShow() override;
 
 private:
+    QWidget* createBackupPage();
+    QWidget* createRestorePage();
+    QWidget* createClearPage();
     void btnSaveClick();
     void chkAutoBackupClick(bool checked);
     void btnAddClick();

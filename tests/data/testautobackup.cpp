@@ -19,9 +19,11 @@
 
 namespace {
 
-// Each kill starts a fresh worker; kesp-bench reliability kills more batches.
+// Each kill starts a fresh worker, killed at a random moment of its backup.
 const int Kills = 5;
-const int Backups = 6;
+// A plain copy of the file that lands while the worker writes its pages is
+// torn; this many back-to-back backups make such a moment likely.
+const int Backups = 200;
 
 QByteArray fileBytes(const QString& fileName)
 {
@@ -83,14 +85,14 @@ void TestAutoBackup::cleanup()
 void TestAutoBackup::backupsWhileAnotherConnectionWrites()
 {
     std::unique_ptr<QProcess> worker = StartWorker(BatchesWorker, m_db->appDir());
+    QVERIFY(worker->waitForReadyRead(60000));
     const TAutoBackupSettings settings = ReadAutoBackupSettings();
+    const QDateTime start(QDate(2024, 3, 1), QTime(9, 0));
     for (int backup = 0; backup < Backups; ++backup) {
-        QVERIFY(worker->waitForReadyRead(60000));
-        worker->readAll();
-        const QString fileName = backup % 2
-            ? TakeAutoBackup(LocalDatabaseFile(), settings, QDateTime(QDate(2024, 3, 1 + backup), QTime(9, 0)))
-            : m_db->appDir() + QStringLiteral("/备份%1.dat").arg(backup);
-        if (backup % 2 == 0)
+        QString fileName = m_db->appDir() + QStringLiteral("/备份.dat");
+        if (backup % 2)
+            fileName = TakeAutoBackup(LocalDatabaseFile(), settings, start.addSecs(backup));
+        else
             DbBackup(fileName);
         QCOMPARE(CheckDatabaseFile(fileName, CheckBatchInvariants), QString());
     }
