@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "pythonscripts.h"
 #include "testregistry.h"
 
@@ -14,9 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -110,28 +109,6 @@ TSheetContent sheetOf(const QString& name, const QVector<QStringList>& rows, con
 {
     return {name, int(rows.size()), [rows](int row) { return rows.at(row); }, columnWidths};
 }
-
-// Lets the process write files only up to a size, like a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-        : m_oldSignal(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        const rlimit limit{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-
-private:
-    rlimit m_old;
-    void (*m_oldSignal)(int);
-};
 
 } // namespace
 
