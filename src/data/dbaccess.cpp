@@ -46,6 +46,16 @@ struct TCheckFailed
 {
 };
 
+// A check that cannot read fails as the batch it guards.
+bool checkBeforeBatch(const std::function<bool()>& check, const QString& batch)
+{
+    try {
+        return check();
+    } catch (const EDBException& failure) {
+        throw EDBException(failure.Message, BatchSummary, batch);
+    }
+}
+
 QString errorText(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
@@ -346,7 +356,7 @@ bool TDbAccess::ExecuteBatch(const QString& batch, const std::function<bool()>& 
     try {
         RunTransaction(BatchSummary, batch, ChangedTables(batch), [&](QSqlDatabase& db) {
             const bool first = std::exchange(firstRun, false);
-            if (check && !check())
+            if (check && !checkBeforeBatch(check, batch))
                 throw TCheckFailed();
             runBatch(db, batch, first ? faultyStatement : 0);
         });

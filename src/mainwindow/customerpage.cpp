@@ -482,10 +482,12 @@ void TCustomerPage::btnModClick()
     if (!LoginOper->HasRight(ModifyCustomerRight))
         return;
     const QString key = StringGrid1->Cells(0, StringGrid1->Row());
-    // Other workstations' changes may refill the grid while the editor is open.
-    if (StringGrid1->RowCount() > 1 && !key.isEmpty() && ShowModCustomer(key) == TFormDialog::ResultOK
-        && GridRowOfKey(StringGrid1, key) > 0)
-        putCustomerRow(GridRowOfKey(StringGrid1, key), key);
+    if (StringGrid1->RowCount() <= 1 || key.isEmpty() || ShowModCustomer(key) != TFormDialog::ResultOK)
+        return;
+    // Other workstations' changes may have refilled the grid while the editor was open.
+    const int row = GridRowOfKey(StringGrid1, key);
+    if (row > 0)
+        putCustomerRow(row, key);
 }
 
 void TCustomerPage::btnDelClick()
@@ -495,8 +497,9 @@ void TCustomerPage::btnDelClick()
         return;
     Customer->DeleteCustomer(key);
     // The grid may have been refilled while the question was open.
-    if (GridRowOfKey(StringGrid1, key) > 0)
-        StringGrid1->DeleteRow(GridRowOfKey(StringGrid1, key));
+    const int row = GridRowOfKey(StringGrid1, key);
+    if (row > 0)
+        StringGrid1->DeleteRow(row);
     emit customerListChanged();
     ShowInfo(QStringLiteral("删除成功！"));
 }

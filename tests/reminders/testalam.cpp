@@ -375,9 +375,9 @@ void TestAlam::loadOfMissingReminderRaises()
     QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Alam")), 0);
     QVERIFY_THROWS_EXCEPTION(Exception, Alam->Load(id));
 
-    // An ID goes into a statement only as a number.
+    // An ID goes into a statement only as a number: no reminder has this one.
     add({2, 10, 0, 1, {}});
-    Alam->Delete(QStringLiteral("1 or 1=1"));
+    QVERIFY_THROWS_EXCEPTION(Exception, Alam->Delete(QStringLiteral("1 or 1=1")));
     QCOMPARE(DbQueryInteger(QStringLiteral("select count(*) from Alam")), 1);
 }
 
