@@ -21,6 +21,8 @@ bool UseBenchServer(const QString& connectionInfo);
 void ConnectBenchDatabase();
 // The process's peak resident memory in MB, or -1.
 qint64 PeakRssMb();
+// The process's resident memory now in MB, or -1.
+qint64 RssMb();
 
 // kesp-bench reliability: faults injected into batches, kills during large
 // batches, hostile texts and, on PostgreSQL, two workstations; on SQLite in

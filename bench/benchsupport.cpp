@@ -46,14 +46,29 @@ void ConnectBenchDatabase()
     }
 }
 
-qint64 PeakRssMb()
+namespace {
+
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:") in MB, or -1.
+qint64 statusMb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong() / 1024;
     }
     return -1;
+}
+
+} // namespace
+
+qint64 PeakRssMb()
+{
+    return statusMb("VmHWM:");
+}
+
+qint64 RssMb()
+{
+    return statusMb("VmRSS:");
 }

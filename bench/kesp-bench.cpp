@@ -16,6 +16,23 @@
 //                rows: a larger list is cut to that for this figure, and
 //                export_rows says how many rows were written)
 //   peak_rss_mb  the process's peak resident memory
+// then the quick search, after the figures above:
+//   pinyin_icu_ms  building ICU's transliterators (the program does it on a
+//                worker thread while the operator logs in)
+//   pinyin_fill_ms  FillCustomerList into a searchable grid (each distinct text
+//                folded, with its pinyin); refill_ms the same fill into a plain
+//                grid right after, for comparison; _cpu_ms their processor times
+//   rss_before_pinyin_mb, rss_after_pinyin_mb, pinyin_extra_mb  the resident
+//                memory of a plain grid of every customer before and after it
+//                becomes searchable, and the difference
+//   filter_ms    the median, over the queries "z", "zs", "zhang", "138",
+//                "上海", "wxm" and "nonexistent" typed one character after
+//                another, of the time from the last character to the filtered
+//                grid drawn (1200x700, offscreen); filter_cpu_ms the median processor
+//                time; filter_max_ms the longest;
+//                filter_whole_query_ms and _max_ms the same for each whole query
+//                at once on every row (a pasted text); filter_rows_N the rows
+//                the Nth query shows
 // With --keep DIR the database and the exported .xlsx and .xls stay in DIR.
 //
 // kesp-bench reminders N
