@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <malloc.h>
+
 // Reaches the server named by a libpq connection string the way the program
 // does: Config.ini names the database, libpq's variables the rest.
 bool UseBenchServer(const QString& connectionInfo)
@@ -71,4 +73,9 @@ qint64 PeakRssMb()
 qint64 RssMb()
 {
     return statusMb("VmRSS:");
+}
+
+double HeapInUseMb()
+{
+    return double(mallinfo2().uordblks) / (1024 * 1024);
 }

@@ -156,26 +156,37 @@ void measureQuickSearch(QTextStream& out)
     watch.start();
     TPinyinReadings::instance();
     out << "pinyin_icu_ms=" << watch.ms() << '\n';
+    // Plain and searchable fills in turn, the median of each: a busy machine
+    // slows single runs unevenly.
+    const int fills = 3;
     TKespStringGrid searchable;
     searchable.SetSearchable(true);
-    watch.start();
-    Customer->FillCustomerList(&searchable, QString(), QString(), -1);
-    out << "pinyin_fill_ms=" << watch.ms() << '\n';
-    out << "pinyin_fill_cpu_ms=" << watch.cpuMs() << '\n';
+    TKespStringGrid plain;
+    Customer->FillCustomerList(&plain, QString(), QString(), -1);
+    const qint64 rssPlain = RssMb();
+    const double heapPlain = HeapInUseMb();
+    plain.SetSearchable(true);
+    out << "rss_before_pinyin_mb=" << rssPlain << '\n';
+    out << "rss_after_pinyin_mb=" << RssMb() << '\n';
+    out << "pinyin_extra_mb=" << qRound(HeapInUseMb() - heapPlain) << '\n';
+    plain.SetSearchable(false);
 
-    {
-        TKespStringGrid plain;
+    std::vector<qint64> pinyinFill, pinyinFillCpu, refill, refillCpu;
+    for (int run = 0; run < fills; ++run) {
+        watch.start();
+        Customer->FillCustomerList(&searchable, QString(), QString(), -1);
+        pinyinFill.push_back(watch.ms());
+        pinyinFillCpu.push_back(watch.cpuMs());
         watch.start();
         Customer->FillCustomerList(&plain, QString(), QString(), -1);
-        out << "refill_ms=" << watch.ms() << '\n';
-        out << "refill_cpu_ms=" << watch.cpuMs() << '\n';
-        const qint64 rssPlain = RssMb();
-        plain.SetSearchable(true);
-        const qint64 rssIndexed = RssMb();
-        out << "rss_before_pinyin_mb=" << rssPlain << '\n';
-        out << "rss_after_pinyin_mb=" << rssIndexed << '\n';
-        out << "pinyin_extra_mb=" << rssIndexed - rssPlain << '\n';
+        refill.push_back(watch.ms());
+        refillCpu.push_back(watch.cpuMs());
     }
+    out << "pinyin_fill_ms=" << median(pinyinFill) << '\n';
+    out << "pinyin_fill_cpu_ms=" << median(pinyinFillCpu) << '\n';
+    out << "refill_ms=" << median(refill) << '\n';
+    out << "refill_cpu_ms=" << median(refillCpu) << '\n';
+    plain.SetAllRows(QVector<QStringList>());
 
     searchable.resize(1200, 700);
     searchable.show();
@@ -202,7 +213,10 @@ void measureQuickSearch(QTextStream& out)
         searchable.repaint();
         typed.push_back(watch.ms());
         typedCpu.push_back(watch.cpuMs());
-        out << "filter_rows_" << (&query - script.data()) << '=' << searchable.ShownRowCount() << '\n';
+        const auto number = &query - script.data();
+        out << "filter_rows_" << number << '=' << searchable.ShownRowCount() << '\n';
+        out << "filter_ms_" << number << '=' << typed.back() << '\n';
+        out << "filter_cpu_ms_" << number << '=' << typedCpu.back() << '\n';
     }
     out << "filter_ms=" << median(typed) << '\n';
     out << "filter_cpu_ms=" << median(typedCpu) << '\n';

@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -29,6 +30,17 @@ quint64 letterBit(char16_t c)
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// A bit for each letter, and one for each pair of digits (0 and 5, 1 and 6, ...)
+// so that the summary fits beside the plain flag.
+quint32 plainBit(char lower)
+{
+    if (lower >= 'a' && lower <= 'z')
+        return quint32(1) << (lower - 'a');
+    if (lower >= '0' && lower <= '9')
+        return quint32(1) << (26 + (lower - '0') % 5);
+    return 0;
 }
 
 quint64 lettersOf(QStringView folded)
@@ -167,12 +179,14 @@ TSearchQuery::TSearchQuery(QStringView typed)
 {
     if (std::all_of(m_folded.cbegin(), m_folded.cend(), [](QChar c) { return c.unicode() < 0x80; }))
         m_ascii = m_folded.toLatin1();
+    for (const char c : std::as_const(m_ascii))
+        m_plainSummary |= plainBit(c);
 }
 
-bool TSearchQuery::foundInPlain(QByteArrayView utf8) const
+bool TSearchQuery::foundInPlain(quint32 number, QByteArrayView utf8) const
 {
     const qsizetype length = m_ascii.size();
-    if (length == 0)
+    if (length == 0 || (number & m_plainSummary) != m_plainSummary)
         return false;
     const char first = m_ascii.at(0);
     for (qsizetype at = 0; at + length <= utf8.size(); ++at) {
@@ -214,9 +228,24 @@ QVector<TTextRange> MatchedRanges(QStringView text, const TSearchQuery& query)
     return ranges;
 }
 
-bool TSearchTexts::IsPlain(QByteArrayView utf8)
+// Every list is read through this on filling: one table look-up per byte, no
+// branch. A byte that no plain text holds carries the plain flag here.
+TSearchTexts::TextId TSearchTexts::PlainNumber(QByteArrayView utf8)
 {
-    return std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return c > ' ' && c < 0x7F; });
+    static const std::array<TextId, 256> bits = [] {
+        std::array<TextId, 256> table{};
+        for (int byte = 0; byte < int(table.size()); ++byte) {
+            const char c = char(byte);
+            table[size_t(byte)] = c <= ' ' || c >= 0x7F ? PlainFlag : plainBit(lowerAscii(c));
+        }
+        return table;
+    }();
+    if (utf8.isEmpty() || bits[quint8(utf8.front())] & PlainFlag)
+        return 0;
+    TextId summary = 0;
+    for (const char c : utf8)
+        summary |= bits[quint8(c)];
+    return summary & PlainFlag ? 0 : summary | PlainFlag;
 }
 
 TSearchTexts::TSearchTexts()

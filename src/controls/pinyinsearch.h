@@ -32,14 +32,16 @@ public:
     quint64 required() const { return m_required; }
     // Every text this query matches also matches earlier, so only its matches need testing.
     bool narrows(const TSearchQuery& earlier) const { return m_folded.startsWith(earlier.m_folded); }
-    // Whether the query is part of a plain text (see TSearchTexts::IsPlain).
-    bool foundInPlain(QByteArrayView utf8) const;
+    // Whether the query is part of a plain text, given its number (see TSearchTexts::PlainNumber).
+    bool foundInPlain(quint32 number, QByteArrayView utf8) const;
 
 private:
     QString m_folded;
     quint64 m_required = 0;
-    // The folded query when it is ASCII: only such a query can be part of a plain text.
+    // The folded query when it is ASCII (only such a query can be part of a
+    // plain text), and the summary of its characters as plain numbers carry it.
     QByteArray m_ascii;
+    quint32 m_plainSummary = 0;
 };
 
 // A part of a text as an index and a length in UTF-16 units.
@@ -62,8 +64,11 @@ public:
 
     // A plain text, ASCII without blanks (a number, a date, a code), folds
     // to itself but for letter case and has no pinyin: it is searched where
-    // it is stored (TSearchQuery::foundInPlain) rather than added.
-    static bool IsPlain(QByteArrayView utf8);
+    // it is stored (TSearchQuery::foundInPlain) rather than added. Its number
+    // is PlainFlag with a summary of its characters, which rules out most
+    // texts without reading them; 0 for a text that is not plain.
+    static const TextId PlainFlag = 0x80000000;
+    static TextId PlainNumber(QByteArrayView utf8);
 
     TSearchTexts();
     void clear();

@@ -233,20 +233,28 @@ public:
             endRemoveColumns();
     }
 
-    void replaceAll(QVector<TTextRow> rows)
+    // Everything done to the new rows happens in one pass over them: a long
+    // list is much larger than the processor's caches.
+    void replaceAll(QVector<TTextRow> rows, bool trimData)
     {
         beginResetModel();
         m_rows = std::move(rows);
         if (m_rows.isEmpty())
             m_rows.append(TTextRow());
         m_columnCount = qMax(1, m_rows.first().size());
-        for (TTextRow& row : m_rows) {
-            if (row.size() != m_columnCount)
-                row.resize(m_columnCount);
-        }
         m_filtered = false;
         m_shown.clear();
-        indexTexts();
+        clearTexts();
+        TRepeatedTexts repeated;
+        for (int row = 0; row < gridRows(); ++row) {
+            TTextRow& texts = m_rows[row];
+            if (texts.size() != m_columnCount)
+                texts.resize(m_columnCount);
+            if (row > 0 && trimData)
+                texts.trimTexts();
+            if (row > 0)
+                indexRow(row, repeated);
+        }
         endResetModel();
     }
 
@@ -369,8 +377,8 @@ public:
         const auto rowMatches = [&](int row) {
             for (const int col : columns) {
                 const TSearchTexts::TextId text = m_cellTexts[cellAt(row, col)];
-                if (text == PlainText) {
-                    if (query.foundInPlain(m_rows.at(row).utf8(col)))
+                if (text & TSearchTexts::PlainFlag) {
+                    if (query.foundInPlain(text, m_rows.at(row).utf8(col)))
                         return true;
                     continue;
                 }
@@ -423,29 +431,41 @@ private:
     {
         if (utf8.isEmpty())
             return 0;
-        return TSearchTexts::IsPlain(utf8) ? PlainText : m_texts.add(FromUtf8Text(utf8));
+        const TSearchTexts::TextId plain = TSearchTexts::PlainNumber(utf8);
+        return plain ? plain : m_texts.add(FromUtf8Text(utf8));
+    }
+
+    void clearTexts()
+    {
+        m_texts.clear();
+        m_cellTexts.clear();
+        if (m_searchable)
+            m_cellTexts.assign(cellAt(gridRows(), 0), 0);
     }
 
     // Folds every distinct text of the data rows once; a text repeated in
     // many cells (a category, a city) is looked up by its bytes.
     void indexTexts()
     {
-        m_texts.clear();
-        m_cellTexts.clear();
+        clearTexts();
+        TRepeatedTexts repeated;
+        for (int row = 1; row < gridRows(); ++row)
+            indexRow(row, repeated);
+    }
+
+    void indexRow(int row, TRepeatedTexts& repeated)
+    {
         if (!m_searchable)
             return;
-        m_cellTexts.assign(cellAt(gridRows(), 0), 0);
-        TRepeatedTexts repeated;
-        for (int row = 1; row < gridRows(); ++row) {
-            const TTextRow& texts = m_rows.at(row);
-            for (int col = 0; col < m_columnCount; ++col) {
-                const QByteArrayView utf8 = texts.utf8(col);
-                if (utf8.isEmpty() || TSearchTexts::IsPlain(utf8)) {
-                    m_cellTexts[cellAt(row, col)] = addText(utf8);
-                    continue;
-                }
-                m_cellTexts[cellAt(row, col)] = repeated.find(utf8, [&] { return addText(utf8); });
-            }
+        const TTextRow& texts = m_rows.at(row);
+        for (int col = 0; col < m_columnCount; ++col) {
+            const QByteArrayView utf8 = texts.utf8(col);
+            if (utf8.isEmpty())
+                continue;
+            TSearchTexts::TextId& text = m_cellTexts[cellAt(row, col)];
+            text = TSearchTexts::PlainNumber(utf8);
+            if (!text)
+                text = repeated.find(utf8, [&] { return m_texts.add(FromUtf8Text(utf8)); });
         }
     }
 
@@ -453,8 +473,6 @@ private:
     int m_columnCount = 1;
     bool m_searchable = false;
     TSearchTexts m_texts;
-    // The text number of a plain cell, searched in the row itself.
-    static const TSearchTexts::TextId PlainText = 0xFFFFFFFF;
     // The text number of each cell, row after row, the header row's included.
     std::vector<TSearchTexts::TextId> m_cellTexts;
     bool m_filtered = false;
@@ -604,10 +622,10 @@ void TKespStringGrid::SetAllRows(const QVector<QStringList>& rows)
     SetAllRows(std::move(textRows));
 }
 
-void TKespStringGrid::SetAllRows(QVector<TTextRow> rows)
+void TKespStringGrid::SetAllRows(QVector<TTextRow> rows, bool trimData)
 {
     const int row = Row();
-    m_model->replaceAll(std::move(rows));
+    m_model->replaceAll(std::move(rows), trimData);
     m_highlighter->setQuery(TSearchQuery(), {});
     restoreRow(row);
 }
@@ -683,14 +701,13 @@ void FillGrid(const QString& statement, TKespStringGrid* grid)
     TResultSet& data = DbAccess->QueryData;
     const int records = data.RecordCount();
     const int columns = data.FieldCount();
-    // The grid keeps every text: take the rows over rather than copy a long list.
+    // The grid keeps every text: take the rows over rather than copy a long
+    // list, and let the grid trim them as it takes them in.
     QVector<TTextRow> rows = data.TakeRows();
-    for (TTextRow& row : rows)
-        row.trimTexts();
     rows.prepend(TTextRow(data.FieldNames()));
     if (records == 0)
         rows.append(TTextRow(blankRow(columns)));
-    grid->SetAllRows(std::move(rows));
+    grid->SetAllRows(std::move(rows), true);
     if (records > 0)
         grid->AutoSizeColumns();
 }

@@ -64,7 +64,8 @@ public:
     // Replaces every cell at once, header included: rows[0] is the header and
     // gives the column count. Column widths stay as they were.
     void SetAllRows(const QVector<QStringList>& rows);
-    void SetAllRows(QVector<TTextRow> rows);
+    // With trimData the data rows lose the white space around their texts on the way in.
+    void SetAllRows(QVector<TTextRow> rows, bool trimData = false);
 
     void ClearRows();
     // Removes a data row; the header row stays.
