@@ -590,11 +590,19 @@ void TKespStringGrid::SetRowFilter(const QString& query, int column)
             columns.push_back(col);
     }
     const TSearchQuery search(query);
+    const int current = Row();
+    const bool wasFiltered = RowFiltered();
     m_model->filterRows(search, columns);
     m_highlighter->setQuery(search, columns);
     viewport()->update();
-    if (m_model->shownRows() > 0)
-        SetRow(m_model->gridRow(0));
+    if (!search.isEmpty()) {
+        if (m_model->shownRows() > 0)
+            SetRow(m_model->gridRow(0));
+    } else if (wasFiltered) {
+        // The row chosen among the matches stays chosen, in view, among all rows.
+        restoreRow(current);
+        scrollTo(currentIndex());
+    }
 }
 
 bool TKespStringGrid::RowFiltered() const

@@ -54,8 +54,8 @@ public:
     void SetSearchable(bool searchable);
     // Shows only the data rows where query matches a cell of column (of any
     // shown column for -1), highlights the matches and selects the first row
-    // shown; an empty query shows every row. A fill shows every row again;
-    // rows added later show whatever the filter.
+    // shown; an empty query shows every row, the row chosen staying chosen.
+    // A fill shows every row again; rows added later show whatever the filter.
     void SetRowFilter(const QString& query, int column = -1);
     bool RowFiltered() const;
     // The data rows shown.

@@ -458,6 +458,10 @@ private slots:
             grid.SetRowFilter(step.first);
             QCOMPARE(shownNames(grid), step.second);
         }
+        // The customer chosen among the matches stays chosen when the box is cleared.
+        grid.SetRowFilter(QStringLiteral("zhao"));
+        grid.SetRowFilter(QString());
+        QCOMPARE(grid.Cells(1, grid.Row()), QStringLiteral("赵四"));
     }
 
     // Under a filter, the grid's operations keep working on grid rows, the
