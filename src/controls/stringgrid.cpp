@@ -362,7 +362,7 @@ public:
     // tests the rows shown.
     void filterRows(const TSearchQuery& query, const std::vector<int>& columns)
     {
-        if (query.isEmpty() || !m_searchable) {
+        if (query.isEmpty() || !m_searchable || onlyEmptyRow()) {
             if (m_filtered) {
                 beginResetModel();
                 m_filtered = false;
@@ -417,6 +417,14 @@ private:
         const int shownAt = viewRow(row);
         if (shownAt >= 0)
             emit dataChanged(index(shownAt, firstCol), index(shownAt, lastCol), {Qt::DisplayRole});
+    }
+
+    // An empty list keeps its one empty row in view, filter or not: a
+    // customer added to the list goes into it.
+    bool onlyEmptyRow() const
+    {
+        return gridRows() == 2
+            && std::all_of(m_cellTexts.cbegin() + cellAt(1, 0), m_cellTexts.cend(), [](auto text) { return !text; });
     }
 
     size_t cellAt(int row, int col) const { return size_t(row) * size_t(m_columnCount) + size_t(col); }

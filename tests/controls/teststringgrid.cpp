@@ -495,6 +495,13 @@ private slots:
         fillCustomers(grid);
         QVERIFY(!grid.RowFiltered());
         QCOMPARE(grid.ShownRowCount(), 4);
+
+        // An empty list keeps its empty row, where a new customer goes.
+        grid.ClearRows();
+        grid.SetRowFilter(QStringLiteral("ww"));
+        QCOMPARE(grid.ShownRowCount(), 1);
+        grid.SetCell(1, 1, QStringLiteral("李四"));
+        QCOMPARE(shownNames(grid), QStringList{QStringLiteral("李四")});
     }
 
     void highlightsTheMatchedCells()
