@@ -25,6 +25,11 @@ bool UseBenchServer(const QString& connectionInfo);
 void ConnectBenchDatabase();
 // The process's peak resident memory in MB, or -1.
 qint64 PeakRssMb();
+// The process's resident memory now in MB, or -1.
+qint64 RssMb();
+// The memory the process's allocations hold now, in MB: unlike the resident
+// memory it shows what a step keeps even when it reuses memory freed before.
+double HeapInUseMb();
 
 // kesp-bench reliability: faults injected into batches, kills during large
 // batches, hostile texts and, on PostgreSQL, two workstations; on SQLite in

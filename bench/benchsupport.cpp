@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <malloc.h>
+
 // Reaches the server named by a libpq connection string the way the program
 // does: Config.ini names the database, libpq's variables the rest.
 bool UseBenchServer(const QString& connectionInfo)
@@ -46,14 +48,34 @@ void ConnectBenchDatabase()
     }
 }
 
-qint64 PeakRssMb()
+namespace {
+
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:") in MB, or -1.
+qint64 statusMb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong() / 1024;
     }
     return -1;
+}
+
+} // namespace
+
+qint64 PeakRssMb()
+{
+    return statusMb("VmHWM:");
+}
+
+qint64 RssMb()
+{
+    return statusMb("VmRSS:");
+}
+
+double HeapInUseMb()
+{
+    return double(mallinfo2().uordblks) / (1024 * 1024);
 }

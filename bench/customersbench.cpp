@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "common/messages.h"
 #include "controls/excelexport.h"
+#include "controls/pinyinreadings.h"
 #include "controls/stringgrid.h"
 #include "customers/customer.h"
 #include "customers/fieldtitles.h"
@@ -10,6 +11,7 @@
 #include "data/schema.h"
 #include "operators/loginoper.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,7 +21,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -124,6 +128,107 @@ void reportFailedExport(QTextStream& out, const QString& fileName)
         out << "export_failed=" << (shown.isEmpty() ? QString() : shown.last().text) << '\n';
 }
 
+// Wall-clock and processor time of one step; the processor time is steadier
+// on a machine busy with other work.
+class TStopwatch
+{
+public:
+    void start()
+    {
+        m_wall.start();
+        m_cpu = std::clock();
+    }
+    qint64 ms() const { return m_wall.elapsed(); }
+    qint64 cpuMs() const { return qint64(std::clock() - m_cpu) * 1000 / CLOCKS_PER_SEC; }
+
+private:
+    QElapsedTimer m_wall;
+    std::clock_t m_cpu = 0;
+};
+
+qint64 median(std::vector<qint64> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The quick search, as an operator types each query after clearing the box:
+// the time from the last typed character to the filtered grid drawn.
+void measureQuickSearch(QTextStream& out)
+{
+    TStopwatch watch;
+    watch.start();
+    TPinyinReadings::instance();
+    out << "pinyin_icu_ms=" << watch.ms() << '\n';
+    // Plain and searchable fills in turn, the median of each: a busy machine
+    // slows single runs unevenly.
+    const int fills = 3;
+    TKespStringGrid searchable;
+    searchable.SetSearchable(true);
+    TKespStringGrid plain;
+    Customer->FillCustomerList(&plain, QString(), QString(), -1);
+    const qint64 rssPlain = RssMb();
+    const double heapPlain = HeapInUseMb();
+    plain.SetSearchable(true);
+    out << "rss_before_pinyin_mb=" << rssPlain << '\n';
+    out << "rss_after_pinyin_mb=" << RssMb() << '\n';
+    out << "pinyin_extra_mb=" << qRound(HeapInUseMb() - heapPlain) << '\n';
+    plain.SetSearchable(false);
+
+    std::vector<qint64> pinyinFill, pinyinFillCpu, refill, refillCpu;
+    for (int run = 0; run < fills; ++run) {
+        watch.start();
+        Customer->FillCustomerList(&searchable, QString(), QString(), -1);
+        pinyinFill.push_back(watch.ms());
+        pinyinFillCpu.push_back(watch.cpuMs());
+        watch.start();
+        Customer->FillCustomerList(&plain, QString(), QString(), -1);
+        refill.push_back(watch.ms());
+        refillCpu.push_back(watch.cpuMs());
+    }
+    out << "pinyin_fill_ms=" << median(pinyinFill) << '\n';
+    out << "pinyin_fill_cpu_ms=" << median(pinyinFillCpu) << '\n';
+    out << "refill_ms=" << median(refill) << '\n';
+    out << "refill_cpu_ms=" << median(refillCpu) << '\n';
+    plain.SetAllRows(QVector<QStringList>());
+
+    searchable.resize(1200, 700);
+    searchable.show();
+    QCoreApplication::processEvents();
+    const QStringList script{QStringLiteral("z"),          QStringLiteral("zs"),   QStringLiteral("zhang"),
+                             QStringLiteral("138"),        QStringLiteral("上海"), QStringLiteral("wxm"),
+                             QStringLiteral("nonexistent")};
+    std::vector<qint64> typed;
+    std::vector<qint64> typedCpu;
+    std::vector<qint64> whole;
+    for (const QString& query : script) {
+        // The whole query at once on every row, as after pasting it.
+        searchable.SetRowFilter(QString());
+        watch.start();
+        searchable.SetRowFilter(query);
+        searchable.repaint();
+        whole.push_back(watch.ms());
+
+        searchable.SetRowFilter(QString());
+        for (int length = 1; length < query.size(); ++length)
+            searchable.SetRowFilter(query.left(length));
+        watch.start();
+        searchable.SetRowFilter(query);
+        searchable.repaint();
+        typed.push_back(watch.ms());
+        typedCpu.push_back(watch.cpuMs());
+        const auto number = &query - script.data();
+        out << "filter_rows_" << number << '=' << searchable.ShownRowCount() << '\n';
+        out << "filter_ms_" << number << '=' << typed.back() << '\n';
+        out << "filter_cpu_ms_" << number << '=' << typedCpu.back() << '\n';
+    }
+    out << "filter_ms=" << median(typed) << '\n';
+    out << "filter_cpu_ms=" << median(typedCpu) << '\n';
+    out << "filter_max_ms=" << *std::max_element(typed.cbegin(), typed.cend()) << '\n';
+    out << "filter_whole_query_ms=" << median(whole) << '\n';
+    out << "filter_whole_query_max_ms=" << *std::max_element(whole.cbegin(), whole.cend()) << '\n';
+}
+
 } // namespace
 
 void RunCustomersBench(int count, const QString& directory)
@@ -181,6 +286,7 @@ void RunCustomersBench(int count, const QString& directory)
     out << "export_rows=" << grid.RowCount() << '\n';
     reportFailedExport(out, xls);
     out << "peak_rss_mb=" << PeakRssMb() << '\n';
+    measureQuickSearch(out);
     out.flush();
 
     delete DbAccess;

@@ -16,6 +16,26 @@
 //                rows: a larger list is cut to that for this figure, and
 //                export_rows says how many rows were written)
 //   peak_rss_mb  the process's peak resident memory
+// then the quick search, after the figures above:
+//   pinyin_icu_ms  building ICU's transliterators (the program does it on a
+//                worker thread while the operator logs in)
+//   pinyin_fill_ms  FillCustomerList into a searchable grid (each distinct text
+//                folded, with its pinyin); refill_ms the same fill into a plain
+//                grid, for comparison; the median of three of each in turn;
+//                _cpu_ms their processor times
+//   rss_before_pinyin_mb, rss_after_pinyin_mb  the resident memory with a
+//                plain grid of every customer, before and after it becomes
+//                searchable; pinyin_extra_mb what its search texts hold (heap in
+//                use after less before: the resident memory may not grow when
+//                memory freed earlier is reused)
+//   filter_ms    the median, over the queries "z", "zs", "zhang", "138",
+//                "上海", "wxm" and "nonexistent" typed one character after
+//                another, of the time from the last character to the filtered
+//                grid drawn (1200x700, offscreen); filter_cpu_ms the median processor
+//                time; filter_max_ms the longest;
+//                filter_whole_query_ms and _max_ms the same for each whole query
+//                at once on every row (a pasted text); filter_rows_N the rows
+//                the Nth query shows, filter_ms_N and filter_cpu_ms_N its times
 // With --keep DIR the database and the exported .xlsx and .xls stay in DIR.
 //
 // kesp-bench reminders N

@@ -55,9 +55,6 @@ const TCustomerDialect& dialect()
     return IsServerDatabase() ? PostgresDialect : SqliteDialect;
 }
 
-// The customer list's columns: the key, the category, then the used fields.
-const int FirstFieldColumn = 2;
-
 // Titles become column names as the operator typed them: quoted, so any
 // text works and PostgreSQL keeps its case.
 QString columnAlias(QString title)

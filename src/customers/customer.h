@@ -16,6 +16,9 @@ class TKespStringGrid;
 class TCustomer
 {
 public:
+    // The customer list's columns: the key, the category, then the used fields.
+    static const int FirstFieldColumn = 2;
+
     void InsertCustomer();
     // OperName and CreateDate stay as the insert left them.
     void UpdateCustomer(const QString& guid);

@@ -82,6 +82,11 @@ QString TTextRow::text(int column) const
     return FromUtf8Text(bytes(column)); // empty, not null
 }
 
+QByteArrayView TTextRow::utf8(int column) const
+{
+    return column >= 0 && column < size() ? bytes(column) : QByteArrayView();
+}
+
 QStringList TTextRow::texts() const
 {
     QStringList list;

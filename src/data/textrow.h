@@ -18,6 +18,8 @@ public:
     int size() const;
     QString text(int column) const;
     QStringList texts() const;
+    // The text as stored, without making a QString; empty outside the row.
+    QByteArrayView utf8(int column) const;
 
     void setText(int column, const QString& text);
     // New cells are NULL.

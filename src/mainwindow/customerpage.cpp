@@ -1,5 +1,7 @@
 #include "customerpage.h"
 
+#include "customerquicksearch.h"
+
 #include "common/messages.h"
 #include "common/namedcontrols.h"
 #include "common/textinput.h"
@@ -21,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -218,6 +221,7 @@ QWidget* TCustomerPage::createCustomerColumn()
     connect(StringGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popUp(pmCustomer, StringGrid1->viewport(), pos); });
     connect(StringGrid1, &QAbstractItemView::doubleClicked, this, &TCustomerPage::btnModClick);
+    StringGrid1->installEventFilter(this);
 
     cbbQuery = named(new QComboBox, "cbbQuery");
     cbbQuery->setMinimumWidth(121);
@@ -225,6 +229,8 @@ QWidget* TCustomerPage::createCustomerColumn()
     edtQuery->setMinimumWidth(160);
     btnQuery = sizedToCaption(commandButton(QStringLiteral("查询"), "btnQuery", this, &TCustomerPage::btnQueryClick));
     connect(edtQuery, &QLineEdit::returnPressed, this, &TCustomerPage::btnQueryClick);
+    m_quickSearch = new TCustomerQuickSearch(edtQuery, cbbQuery, StringGrid1, this);
+    connect(m_quickSearch, &TCustomerQuickSearch::filtered, this, &TCustomerPage::customerListChanged);
     QLabel* fieldLabel = buddyLabel(QStringLiteral("查询项目"), cbbQuery, "LabQueryField");
     QLabel* textLabel = buddyLabel(QStringLiteral("查找内容"), edtQuery, "LabQueryText");
 
@@ -272,7 +278,7 @@ void TCustomerPage::Load()
     fillQueryFields();
     UserType->FillTypeTree(tv1);
     Customer->FillCustomerList(StringGrid1, QString(), QString(), -1);
-    emit customerListChanged();
+    FilterCustomerList();
 }
 
 // Rights are applied once, after login: a change in account management shows at the next start.
@@ -298,10 +304,15 @@ void TCustomerPage::ApplyRights()
     NExcel->setVisible(!btnExcel->isHidden());
 }
 
+void TCustomerPage::FilterCustomerList()
+{
+    m_quickSearch->Apply();
+}
+
 // An empty grid keeps one blank row under its titles.
 int TCustomerPage::CustomerCount() const
 {
-    return StringGrid1->Cells(0, 1).isEmpty() ? 0 : StringGrid1->RowCount() - 1;
+    return StringGrid1->Cells(0, 1).isEmpty() ? 0 : StringGrid1->ShownRowCount();
 }
 
 void TCustomerPage::ShowHint(const QString& text)
@@ -313,17 +324,23 @@ void TCustomerPage::fillQueryFields()
 {
     QStringList titles;
     Customer->GetQueryFields(titles);
-    cbbQuery->clear();
-    cbbQuery->addItems(titles);
-    cbbQuery->setCurrentIndex(titles.isEmpty() ? -1 : 0);
+    m_quickSearch->SetFields(titles);
 }
 
-// A click anywhere in the tree, on a node or not, runs the query.
+// A click anywhere in the tree, on a node or not, runs the query; Enter in
+// the grid modifies the current customer, as a double-click does.
 bool TCustomerPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tv1->viewport() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         tv1Click();
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnModClick();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -408,8 +425,8 @@ void TCustomerPage::refillCustomers()
 {
     const QTreeWidgetItem* node = selectedCategory();
     const QString typeName = node ? node->text(0) : QString();
-    Customer->FillCustomerList(StringGrid1, typeName, edtQuery->text(), cbbQuery->currentIndex());
-    emit customerListChanged();
+    Customer->FillCustomerList(StringGrid1, typeName, edtQuery->text(), m_quickSearch->FieldIndex());
+    FilterCustomerList();
 }
 
 void TCustomerPage::FollowChanges(TChangeNotices* notices)
@@ -457,6 +474,7 @@ void TCustomerPage::btnDIYClick()
         return;
     btnQueryClick();
     fillQueryFields();
+    FilterCustomerList();
 }
 
 // The new customer goes to the end of the list, whatever its filter and order,

@@ -12,6 +12,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TChangeNotices;
+class TCustomerQuickSearch;
 class TKespStringGrid;
 
 // The category tree's hint, shown as its tool tip and spelled out under it.
@@ -30,6 +31,9 @@ public:
     void Load();
     // Shows each of the page's commands only to an operator holding its right.
     void ApplyRights();
+    // Shows only the loaded customers that match the typed quick search;
+    // runs after every fill of the grid.
+    void FilterCustomerList();
     // The number of customers the grid shows.
     int CustomerCount() const;
     // Writes text into the hint panel under the category tree.
@@ -51,7 +55,7 @@ private:
     QWidget* createCategoryColumn();
     QWidget* createCustomerColumn();
     void createMenus();
-    // The search-field choices: the titles of the used fields, the first one chosen.
+    // The search-field choices: "全部字段" and the titles of the used fields, "全部字段" chosen.
     void fillQueryFields();
     // The selected category node, or null for none and for the root.
     QTreeWidgetItem* selectedCategory() const;
@@ -89,6 +93,7 @@ private:
     QComboBox* cbbQuery;
     QLineEdit* edtQuery;
     QPushButton* btnQuery;
+    TCustomerQuickSearch* m_quickSearch;
 
     QMenu* pmCustomerType;
     QAction* NAddType;

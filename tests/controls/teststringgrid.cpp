@@ -2,6 +2,7 @@
 #include "testregistry.h"
 
 #include "common/exceptions.h"
+#include "controls/highlightdelegate.h"
 #include "controls/stringgrid.h"
 #include "data/dbaccess.h"
 
@@ -361,6 +362,167 @@ private slots:
 };
 
 KESP_TEST(TestStringGrid)
+
+// The quick search's row filter: the rows shown, the rows and cells it keeps,
+// and the highlighted matches.
+class TestGridRowFilter : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Column 0, the key, is hidden as on the customer page.
+    void fillCustomers(TKespStringGrid& grid)
+    {
+        grid.SetSearchable(true);
+        fill(grid, {"键", "姓名", "电话", "会员号"},
+             {{"zs", "张三", "13812345678", "VIP001"},
+              {"k2", "李四", "13900001111", "vip002"},
+              {"k3", "赵四", "021-5555", "ＶＩＰ003"},
+              {"k4", "曾小贤", "138", "V I P 004"}});
+        grid.SetColWidth(0, 0);
+    }
+
+    // The names in the rows the view shows.
+    static QStringList shownNames(const TKespStringGrid& grid)
+    {
+        QStringList names;
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            names.append(grid.model()->index(row, 1).data().toString());
+        return names;
+    }
+
+    // Whether the cell (view coordinates) shows the highlight colour anywhere.
+    static bool highlightedInView(TKespStringGrid& grid, int viewRow, int col)
+    {
+        const QImage image = grid.viewport()->grab().toImage();
+        const QRect cell = grid.visualRect(grid.model()->index(viewRow, col));
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (image.pixelColor(x, y) == TMatchHighlightDelegate::MatchBackground)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private slots:
+    void showsMatchingRows_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("selected"); // the grid row selected
+
+        QTest::newRow("pinyin initials") << "zs" << -1 << QStringList{"张三", "赵四"} << 1;
+        QTest::newRow("full pinyin") << "zhaosi" << -1 << QStringList{"赵四"} << 3;
+        QTest::newRow("initial of two") << "s" << -1 << QStringList{"张三", "李四", "赵四"} << 1;
+        QTest::newRow("surname zeng") << "zxx" << -1 << QStringList{"曾小贤"} << 4;
+        QTest::newRow("digits in any column") << "138" << -1 << QStringList{"张三", "曾小贤"} << 1;
+        QTest::newRow("digits in the name column") << "138" << 1 << QStringList{} << -1;
+        QTest::newRow("chosen column") << "021" << 2 << QStringList{"赵四"} << 3;
+        QTest::newRow("letter case, full width, blanks") << "vIp0" << 3 << QStringList{"张三", "李四", "赵四", "曾小贤"} << 1;
+        QTest::newRow("hidden key column is not searched") << "k2" << -1 << QStringList{} << -1;
+        QTest::newRow("empty query shows every row") << "" << -1 << QStringList{"张三", "李四", "赵四", "曾小贤"} << 1;
+        // clang-format on
+    }
+
+    void showsMatchingRows()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, column);
+        QFETCH(QStringList, names);
+        QFETCH(int, selected);
+        TKespStringGrid grid;
+        fillCustomers(grid);
+        grid.SetRowFilter(query, column);
+        QCOMPARE(shownNames(grid), names);
+        QCOMPARE(grid.ShownRowCount(), names.size());
+        QCOMPARE(grid.Row(), selected);
+        // Grid coordinates still reach every row.
+        QCOMPARE(grid.RowCount(), 5);
+        QCOMPARE(grid.Cells(1, 2), QStringLiteral("李四"));
+    }
+
+    // Typing on narrows the rows shown; deleting a character widens them again.
+    void typingOnAndBack()
+    {
+        TKespStringGrid grid;
+        fillCustomers(grid);
+        const QList<QPair<QString, QStringList>> steps{{"z", {"张三", "赵四", "曾小贤"}},
+                                                       {"zh", {"张三", "赵四"}},
+                                                       {"zhan", {"张三"}},
+                                                       {"zh", {"张三", "赵四"}},
+                                                       {"", {"张三", "李四", "赵四", "曾小贤"}}};
+        for (const auto& step : steps) {
+            grid.SetRowFilter(step.first);
+            QCOMPARE(shownNames(grid), step.second);
+        }
+        // The customer chosen among the matches stays chosen when the box is cleared.
+        grid.SetRowFilter(QStringLiteral("zhao"));
+        grid.SetRowFilter(QString());
+        QCOMPARE(grid.Cells(1, grid.Row()), QStringLiteral("赵四"));
+    }
+
+    // Under a filter, the grid's operations keep working on grid rows, the
+    // view and Qt's model tester agree, and a fill shows every row again.
+    void operationsUnderAFilter()
+    {
+        TKespStringGrid grid;
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        fillCustomers(grid);
+        grid.SetRowFilter(QStringLiteral("s"));
+        QCOMPARE(shownNames(grid), (QStringList{"张三", "李四", "赵四"}));
+
+        grid.SetCell(1, 2, QStringLiteral("李斯"));
+        QCOMPARE(shownNames(grid), (QStringList{"张三", "李斯", "赵四"}));
+        grid.SortByColumn(2, true);
+        QCOMPARE(shownNames(grid), (QStringList{"李斯", "张三", "赵四"}));
+        grid.SetRow(2);
+        QCOMPARE(grid.Cells(1, grid.Row()), QStringLiteral("张三"));
+        grid.DeleteRow(grid.Row());
+        QCOMPARE(shownNames(grid), (QStringList{"李斯", "赵四"}));
+        QCOMPARE(grid.RowCount(), 4);
+        // A row added later shows, filter or not.
+        grid.SetRowCount(5);
+        grid.SetCell(1, 4, QStringLiteral("王五"));
+        QCOMPARE(shownNames(grid), (QStringList{"李斯", "赵四", "王五"}));
+        grid.SetRowFilter(QStringLiteral("ww"));
+        QCOMPARE(shownNames(grid), (QStringList{"王五"}));
+        grid.SetRowCount(3);
+        QCOMPARE(shownNames(grid), QStringList{});
+
+        fillCustomers(grid);
+        QVERIFY(!grid.RowFiltered());
+        QCOMPARE(grid.ShownRowCount(), 4);
+
+        // An empty list keeps its empty row, where a new customer goes.
+        grid.ClearRows();
+        grid.SetRowFilter(QStringLiteral("ww"));
+        QCOMPARE(grid.ShownRowCount(), 1);
+        grid.SetCell(1, 1, QStringLiteral("李四"));
+        QCOMPARE(shownNames(grid), QStringList{QStringLiteral("李四")});
+    }
+
+    void highlightsTheMatchedCells()
+    {
+        TKespStringGrid grid;
+        fillCustomers(grid);
+        grid.resize(600, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.SetRowFilter(QStringLiteral("138"));
+        QVERIFY(highlightedInView(grid, 0, 2));
+        QVERIFY(!highlightedInView(grid, 0, 1));
+        grid.SetRowFilter(QStringLiteral("zs"));
+        QVERIFY(highlightedInView(grid, 0, 1));
+        QVERIFY(!highlightedInView(grid, 0, 2));
+        grid.SetRowFilter(QString());
+        QVERIFY(!highlightedInView(grid, 0, 1));
+    }
+};
+
+KESP_TEST(TestGridRowFilter)
 
 class TestFillGrid : public QObject
 {

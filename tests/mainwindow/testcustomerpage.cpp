@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/waitingpanel.h"
 #include "controls/stringgrid.h"
+#include "customers/customer.h"
 #include "customers/fieldtitles.h"
 #include "data/dbaccess.h"
 #include "data/sqltext.h"
@@ -53,6 +54,8 @@ private slots:
     void showLoadsThePage();
     void query_data();
     void query();
+    void quickSearchAsYouType();
+    void allFieldsQueryHasNoCondition();
     void newCustomerGoesToTheEnd_data();
     void newCustomerGoesToTheEnd();
     void modifyUpdatesTheCurrentRow();
@@ -79,6 +82,8 @@ private:
     QTreeWidget* tree() const { return control<QTreeWidget>("tv1"); }
     QString count() const { return control<QLabel>("statPanel1")->text(); }
     QStringList column(int col) const { return GridColumn(*grid(), col); }
+    // The names in the rows the grid shows.
+    QStringList shownNames() const;
     QTreeWidgetItem* node(const QString& text) const;
     void clickNode(const QString& text);
     // As the operator does it: a click, then the double-click.
@@ -161,8 +166,9 @@ void TestCustomerPage::showLoadsThePage()
     QCOMPARE(tree()->toolTip(), CategoryTreeHint);
 
     auto* fields = control<QComboBox>("cbbQuery");
-    QCOMPARE(fields->count(), 3);
-    QCOMPARE(fields->itemText(2), QStringLiteral("QQ"));
+    QCOMPARE(fields->count(), 4);
+    QCOMPARE(fields->itemText(0), QStringLiteral("全部字段"));
+    QCOMPARE(fields->itemText(3), QStringLiteral("QQ"));
     QCOMPARE(fields->currentIndex(), 0);
 
     QCOMPARE(grid()->RowTexts(0), (QStringList{"sGUID", "所属类别", "号码", "姓名", "QQ", "操作账号"}));
@@ -187,10 +193,10 @@ void TestCustomerPage::query_data()
         << "客户类别" << "" << 0 << "tree" << QStringList{"张三", "李四", "王五"};
     QTest::newRow("one category") << Retail << "" << 1 << "tree" << QStringList{"张三", "李四"};
     QTest::newRow("category without customers") << Prospects << "" << 0 << "tree" << QStringList{""};
-    QTest::newRow("search within a category") << Retail << "李" << 1 << "tree" << QStringList{"李四"};
-    QTest::newRow("empty search ignores the field") << Wholesale << "" << 2 << "button" << QStringList{"王五"};
-    QTest::newRow("search field chosen") << "" << "888" << 2 << "enter" << QStringList{"张三", "王五"};
-    QTest::newRow("percent is literal") << "" << "%" << 1 << "button" << QStringList{""};
+    QTest::newRow("search within a category") << Retail << "李" << 2 << "tree" << QStringList{"李四"};
+    QTest::newRow("empty search ignores the field") << Wholesale << "" << 3 << "button" << QStringList{"王五"};
+    QTest::newRow("search field chosen") << "" << "888" << 3 << "enter" << QStringList{"张三", "王五"};
+    QTest::newRow("percent is literal") << "" << "%" << 2 << "button" << QStringList{""};
     // clang-format on
 }
 
@@ -219,6 +225,58 @@ void TestCustomerPage::query()
     QCOMPARE(count(), QStringLiteral("当前客户记录数:%1").arg(names.first().isEmpty() ? 0 : names.size()));
     QCOMPARE(FormWaiting->caption(), QStringLiteral("正在查询数据,请稍候..."));
     QVERIFY(!FormWaiting->isVisible());
+}
+
+QStringList TestCustomerPage::shownNames() const
+{
+    QStringList names;
+    for (int row = 0; row < grid()->model()->rowCount(); ++row)
+        names.append(grid()->model()->index(row, 3).data().toString());
+    return names;
+}
+
+// The loaded rows filter as the operator types, without the waiting panel;
+// the count follows, and the first match is the current customer.
+void TestCustomerPage::quickSearchAsYouType()
+{
+    openMainWindow();
+    FormWaiting->setCaption(QStringLiteral("未显示"));
+    auto* edit = control<QLineEdit>("edtQuery");
+    auto* fields = control<QComboBox>("cbbQuery");
+    QTest::keyClicks(edit, QStringLiteral("zs"));
+    QTRY_COMPARE(shownNames(), QStringList{QStringLiteral("张三")});
+    QCOMPARE(count(), QStringLiteral("当前客户记录数:1"));
+    QCOMPARE(grid()->Cells(0, grid()->Row()), m_keys["张三"]);
+
+    QString opened;
+    DriveNextModal([&opened](QDialog* dialog) { opened = Child<QLineEdit>(dialog, "edt200002")->text(); });
+    QTest::keyClick(grid(), Qt::Key_Return);
+    QCOMPARE(opened, QStringLiteral("张三"));
+
+    ReplaceText(edit, QStringLiteral("888"));
+    fields->setCurrentIndex(3); // QQ
+    QCOMPARE(shownNames(), (QStringList{"张三", "王五"}));
+    fields->setCurrentIndex(1); // 号码
+    QCOMPARE(shownNames(), QStringList{});
+    QCOMPARE(count(), QStringLiteral("当前客户记录数:0"));
+
+    edit->clear();
+    QCOMPARE(shownNames(), (QStringList{"张三", "李四", "王五"}));
+    QCOMPARE(count(), QStringLiteral("当前客户记录数:3"));
+    QCOMPARE(FormWaiting->caption(), QStringLiteral("未显示"));
+}
+
+// "全部字段" sends no search condition: every customer is loaded, and the
+// typed text then filters them in any column.
+void TestCustomerPage::allFieldsQueryHasNoCondition()
+{
+    openMainWindow();
+    control<QLineEdit>("edtQuery")->setText(QStringLiteral("lisi"));
+    QTest::mouseClick(control<QPushButton>("btnQuery"), Qt::LeftButton);
+    QVERIFY(!Customer->SQL.contains(QStringLiteral("like"), Qt::CaseInsensitive));
+    QCOMPARE(column(3), (QStringList{"张三", "李四", "王五"}));
+    QCOMPARE(shownNames(), QStringList{QStringLiteral("李四")});
+    QCOMPARE(count(), QStringLiteral("当前客户记录数:1"));
 }
 
 void TestCustomerPage::newCustomerGoesToTheEnd_data()
@@ -472,8 +530,8 @@ void TestCustomerPage::fieldTitlesChangeColumnsAndSearchFields()
     QCOMPARE(grid()->RowTexts(0), (QStringList{"sGUID", "所属类别", "号码", "姓名", "性别", "微信", "操作账号"}));
     QCOMPARE(column(5), (QStringList{"8881", "1234", "9888"}));
     auto* fields = control<QComboBox>("cbbQuery");
-    QCOMPARE(fields->count(), 4);
-    QCOMPARE(fields->itemText(3), QStringLiteral("微信"));
+    QCOMPARE(fields->count(), 5);
+    QCOMPARE(fields->itemText(4), QStringLiteral("微信"));
     QCOMPARE(fields->currentIndex(), 0);
     QCOMPARE(count(), QStringLiteral("当前客户记录数:3"));
 }

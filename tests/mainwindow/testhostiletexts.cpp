@@ -196,6 +196,8 @@ void TestHostileTexts::searchBoxOfTheMainWindow()
     std::unique_ptr<TFormMain> window;
     OpenMainWindow(window);
     auto* search = Child<QLineEdit>(window.get(), "edtQuery");
+    // The field chosen, so that the database searches (after "全部字段").
+    Child<QComboBox>(window.get(), "cbbQuery")->setCurrentIndex(1);
     for (const QString& text : m_texts) {
         if (text.isEmpty())
             continue;
