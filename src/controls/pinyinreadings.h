@@ -28,7 +28,8 @@ public:
     // A set of readings; 0 is the empty set of a character that is not Chinese.
     using SetId = quint16;
 
-    // The one instance of the program: ICU's transliterators are slow to build.
+    // The one instance of the program: ICU's transliterators are slow to
+    // build, Unicode's readings slow to read.
     static TPinyinReadings& instance();
     // Builds the instance on a worker thread, so that the first list filled
     // does not wait for it (the list waits only if it comes first).
