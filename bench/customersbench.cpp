@@ -159,7 +159,7 @@ void measureQuickSearch(QTextStream& out)
     TStopwatch watch;
     watch.start();
     TPinyinReadings::instance();
-    out << "pinyin_icu_ms=" << watch.ms() << '\n';
+    out << "pinyin_load_ms=" << watch.ms() << '\n';
     // Plain and searchable fills in turn, the median of each: a busy machine
     // slows single runs unevenly.
     const int fills = 3;

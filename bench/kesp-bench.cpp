@@ -17,7 +17,8 @@
 //                export_rows says how many rows were written)
 //   peak_rss_mb  the process's peak resident memory
 // then the quick search, after the figures above:
-//   pinyin_icu_ms  building ICU's transliterators (the program does it on a
+//   pinyin_load_ms  building ICU's transliterators and reading Unicode's
+//                readings of Chinese characters (the program does it on a
 //                worker thread while the operator logs in)
 //   pinyin_fill_ms  FillCustomerList into a searchable grid (each distinct text
 //                folded, with its pinyin); refill_ms the same fill into a plain

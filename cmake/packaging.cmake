@@ -12,10 +12,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The libraries the binaries link come from dpkg-shlibdeps. Named here: Qt's
-# database drivers, plug-ins that no binary links, and a Chinese font, without
+# database drivers, plug-ins that no binary links, Unicode's readings of Chinese
+# characters, a file the pinyin search reads, and a Chinese font, without
 # which every text would show as boxes. Qt's own translations are only
 # recommended: without them the program runs with Qt's buttons in English.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, unicode-data, fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -11,7 +11,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-multimedia-dev qt6-translations-l10n
     libsqlite3-dev libgsf-1-dev libpq-dev
-    libsodium-dev qtkeychain-qt6-dev libicu-dev
+    libsodium-dev qtkeychain-qt6-dev libicu-dev libbz2-dev unicode-data
     fonts-wqy-microhei
 )
 test_packages=(

@@ -1,5 +1,7 @@
 #include "pinyinreadings.h"
 
+#include "common/applog.h"
+
 #include <QChar>
 #include <QString>
 #include <QThreadPool>
@@ -23,24 +25,9 @@ std::unique_ptr<icu::Transliterator> transliterator(const char* id)
     return U_SUCCESS(status) ? std::move(made) : nullptr;
 }
 
-// "zhāng" becomes "zhang", "lǜ" becomes "lü"; anything but one syllable of
-// Latin letters (the character had no reading) becomes empty.
 QString toneless(const icu::UnicodeString& latin)
 {
-    const QString decomposed = QString::fromUtf16(reinterpret_cast<const char16_t*>(latin.getBuffer()), latin.length())
-                                   .trimmed()
-                                   .normalized(QString::NormalizationForm_D);
-    QString syllable;
-    for (int i = 0; i < decomposed.size(); ++i) {
-        const QChar c = decomposed.at(i);
-        if (c == QChar(0x0308) && syllable.endsWith(QLatin1Char('u')))
-            syllable.back() = QChar(0x00FC);
-        else if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            syllable += c;
-        else if (c.category() != QChar::Mark_NonSpacing)
-            return QString();
-    }
-    return syllable;
+    return TonelessSyllable(QString::fromUtf16(reinterpret_cast<const char16_t*>(latin.getBuffer()), latin.length()));
 }
 
 void addReading(QVector<QByteArray>& readings, const QString& syllable)
@@ -67,12 +54,15 @@ void TPinyinReadings::prepare()
     QThreadPool::globalInstance()->start([] { instance(); });
 }
 
-TPinyinReadings::TPinyinReadings()
+TPinyinReadings::TPinyinReadings(const QString& unihanFileName)
     : m_common(transliterator("Han-Latin"))
     , m_surname(transliterator("Han-Latin/Names"))
+    , m_unihan(unihanFileName)
     , m_setOfBasicCharacter(BasicPlaneSize, NotLookedUp)
     , m_sets(1)
 {
+    if (m_unihan.isEmpty())
+        WriteAppLog(m_unihan.error() + QStringLiteral("，拼音查询只认常用读音和姓氏读音。"));
 }
 
 TPinyinReadings::~TPinyinReadings() = default;
@@ -106,15 +96,20 @@ TPinyinReadings::SetId TPinyinReadings::readingsOf(char32_t character)
 QVector<QByteArray> TPinyinReadings::lookUp(char32_t character)
 {
     QVector<QByteArray> readings;
-    if (!m_common || !m_surname)
-        return readings;
     const icu::UnicodeString alone{UChar32(character)};
-    // The names transliterator gives the surname reading to a character that follows a non-Chinese one.
-    icu::UnicodeString asSurname = icu::UnicodeString(u' ') + alone;
-    m_surname->transliterate(asSurname);
-    icu::UnicodeString common = alone;
-    m_common->transliterate(common);
-    addReading(readings, toneless(asSurname));
-    addReading(readings, toneless(common));
+    if (m_surname) {
+        // The names transliterator gives the surname reading to a character that follows a non-Chinese one.
+        icu::UnicodeString asSurname = icu::UnicodeString(u' ') + alone;
+        m_surname->transliterate(asSurname);
+        addReading(readings, toneless(asSurname));
+    }
+    const QStringList unihan = m_unihan.readings(character);
+    for (const QString& reading : unihan)
+        addReading(readings, reading);
+    if (unihan.isEmpty() && m_common) {
+        icu::UnicodeString common = alone;
+        m_common->transliterate(common);
+        addReading(readings, toneless(common));
+    }
     return readings;
 }

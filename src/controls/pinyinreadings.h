@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unihanreadings.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QVector>
@@ -13,10 +15,11 @@ U_NAMESPACE_BEGIN
 class Transliterator;
 U_NAMESPACE_END
 
-// The toneless pinyin readings of Chinese characters, from ICU: "Han-Latin"
-// gives a character's common reading and "Han-Latin/Names" its reading as a
-// surname (单 shan, 曾 zeng, 解 xie). Where the two differ the character has
-// both, the surname reading first. A reading with ü is also given with v
+// The toneless pinyin readings of Chinese characters: ICU's "Han-Latin/Names"
+// gives a character's reading as a surname (单 shan, 曾 zeng, 解 xie), which
+// comes first, then every reading Unicode's database gives (行 xing and hang).
+// Without that database (unicode-data not installed) ICU's "Han-Latin" gives
+// the common reading in its place. A reading with ü is also given with v
 // (lv, as pinyin keyboards type it) and with u (lu). Each character is looked up
 // once; characters with the same readings share one set.
 class TPinyinReadings
@@ -25,13 +28,14 @@ public:
     // A set of readings; 0 is the empty set of a character that is not Chinese.
     using SetId = quint16;
 
-    // The one instance of the program: ICU's transliterators are slow to build.
+    // The one instance of the program: ICU's transliterators are slow to
+    // build, Unicode's readings slow to read.
     static TPinyinReadings& instance();
     // Builds the instance on a worker thread, so that the first list filled
     // does not wait for it (the list waits only if it comes first).
     static void prepare();
 
-    TPinyinReadings();
+    explicit TPinyinReadings(const QString& unihanFileName = TUnihanReadings::defaultFileName());
     ~TPinyinReadings();
 
     SetId readingsOf(char32_t character);
@@ -43,6 +47,7 @@ private:
 
     std::unique_ptr<icu::Transliterator> m_common;
     std::unique_ptr<icu::Transliterator> m_surname;
+    const TUnihanReadings m_unihan;
     // The set of each character of the Basic Multilingual Plane, where almost
     // every Chinese text lives, by its code (NotLookedUp until it is); of the others by a hash.
     std::vector<SetId> m_setOfBasicCharacter;

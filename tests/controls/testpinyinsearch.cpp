@@ -1,11 +1,25 @@
 #include "testregistry.h"
 
+#include "common/applog.h"
+#include "common/clock.h"
+#include "common/gbk.h"
+#include "common/globals.h"
 #include "controls/pinyinreadings.h"
 #include "controls/pinyinsearch.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+QStringList readingsOf(TPinyinReadings& sets, const QString& character)
+{
+    QStringList found;
+    for (const QByteArray& reading : sets.readings(sets.readingsOf(character.at(0).unicode())))
+        found.append(QString::fromLatin1(reading));
+    return found;
+}
 
 // The matched parts of text, joined by "|"; empty when the query does not match.
 QString highlighted(const QString& text, const QString& query)
@@ -52,6 +66,15 @@ private slots:
         QTest::newRow("common dan") << "单田芳" << "dtf" << "单田芳";
         QTest::newRow("surname xie") << "解缙" << "xiej" << "解缙";
         QTest::newRow("common jie") << "解缙" << "jj" << "解缙";
+        QTest::newRow("hang in a bank") << "中国银行" << "yinhang" << "银行";
+        QTest::newRow("xing in luggage") << "行李寄存" << "xingli" << "行李";
+        QTest::newRow("chong in a city") << "重庆火锅" << "chongqing" << "重庆";
+        QTest::newRow("zhong in important") << "重要客户" << "zhongyao" << "重要";
+        QTest::newRow("chang") << "长城宽带" << "changcheng" << "长城";
+        QTest::newRow("zhang") << "王校长" << "xiaozhang" << "校长";
+        QTest::newRow("le") << "快乐老家" << "kl" << "快乐";
+        QTest::newRow("yue") << "音乐学院" << "yinyue" << "音乐";
+        QTest::newRow("chan, neither common nor surname") << "单于" << "chanyu" << "单于";
         QTest::newRow("u with umlaut as v") << "吕布" << "lvbu" << "吕布";
         QTest::newRow("u with umlaut as u") << "吕布" << "lub" << "吕布";
         QTest::newRow("Chinese as typed") << "上海市浦东新区" << "上海" << "上海";
@@ -99,9 +122,11 @@ private slots:
         QTest::addColumn<QString>("character");
         QTest::addColumn<QStringList>("readings");
         QTest::newRow("曾") << "曾" << QStringList{"zeng", "ceng"};
-        QTest::newRow("单") << "单" << QStringList{"shan", "dan"};
+        QTest::newRow("单") << "单" << QStringList{"shan", "dan", "chan"};
         QTest::newRow("解") << "解" << QStringList{"xie", "jie"};
+        QTest::newRow("most common, then the others") << "行" << QStringList{"xing", "hang", "heng"};
         QTest::newRow("one reading") << "张" << QStringList{"zhang"};
+        QTest::newRow("u with umlaut") << "吕" << QStringList{"lv", "lu"};
         QTest::newRow("not Chinese") << "A" << QStringList{};
     }
 
@@ -109,11 +134,39 @@ private slots:
     {
         QFETCH(QString, character);
         QFETCH(QStringList, readings);
-        TPinyinReadings& sets = TPinyinReadings::instance();
-        QStringList found;
-        for (const QByteArray& reading : sets.readings(sets.readingsOf(character.at(0).unicode())))
-            found.append(QString::fromLatin1(reading));
-        QCOMPARE(found, readings);
+        QCOMPARE(readingsOf(TPinyinReadings::instance(), character), readings);
+    }
+
+    // Without Unicode's readings (unicode-data not installed, or its file
+    // broken) ICU's common and surname readings remain, and the log says why.
+    void icuReadingsWithoutUnihan_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // the file's bytes; none: no file
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not bzip2") << QByteArray("U+884C\tkMandarin\txíng\n");
+    }
+
+    void icuReadingsWithoutUnihan()
+    {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        SetAppPath(dir.path());
+        Clock::setTestNow(QDateTime(QDate(2024, 3, 1), QTime(9, 0)));
+        const QString fileName = dir.filePath(QStringLiteral("Unihan_Readings.txt.bz2"));
+        if (!file.isEmpty()) {
+            QFile written(fileName);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write(file);
+        }
+        TPinyinReadings icuOnly(fileName);
+        QCOMPARE(readingsOf(icuOnly, QStringLiteral("行")), QStringList{"xing"});
+        QCOMPARE(readingsOf(icuOnly, QStringLiteral("单")), (QStringList{"shan", "dan"}));
+        QFile log(AppLogFileName(QDate(2024, 3, 1)));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = FromGbk(log.readAll());
+        Clock::useSystemClock();
+        QCOMPARE(logged.count(QStringLiteral("\r\n")), 1);
+        QVERIFY2(logged.contains(fileName), qPrintable(logged));
     }
 
     // A longer query only matches texts the shorter one matched: the grid
