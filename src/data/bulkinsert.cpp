@@ -11,10 +11,13 @@ namespace {
 // Rows go to the server in pieces of this size: large enough that a piece
 // costs little, small enough that a large import holds little.
 constexpr int CopyPieceBytes = 256 * 1024;
-// The SQLite page cache while rows are appended, in KiB: room for the key
-// index of a few hundred thousand customers, whose pages a random key touches
-// all over (with the default 2 MB, a 100,000-row import reads 34,000 pages back).
-constexpr int ImportCacheKiB = 16 * 1024;
+// The SQLite page cache while rows are appended, in KiB: room for every page
+// a 100,000-row import writes (about 32 MB), since a random key touches the
+// key index all over, and a full cache spills pages in the middle of the
+// transaction, syncing the journal first (with the default 2 MB, such an import
+// reads 34,000 pages back; with 16 MB it still spills). Pages are taken only
+// as they are needed.
+constexpr int ImportCacheKiB = 64 * 1024;
 
 // A value in COPY's text format: NULL as \N, and the separators and the
 // escape character escaped, so any text arrives as it is.
