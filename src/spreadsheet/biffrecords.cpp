@@ -1,5 +1,6 @@
 #include "biffrecords.h"
 
+#include "biffformat.h"
 #include "common/exceptions.h"
 #include "sheetreader.h"
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr quint16 ContinueRecord = 0x003C;
-constexpr qsizetype RecordHeaderSize = 4;
+using namespace BiffFormat;
+
 constexpr quint8 TwoByteCharsFlag = 0x01;
 constexpr quint8 PhoneticFlag = 0x04;
 constexpr quint8 RichTextFlag = 0x08;
@@ -60,7 +61,7 @@ bool TBiffRecords::next()
         m_parts.append({m_nextOffset + RecordHeaderSize, size, m_size});
         m_size += size;
         m_nextOffset += RecordHeaderSize + size;
-    } while (header(m_nextOffset, id, size) && id == ContinueRecord);
+    } while (header(m_nextOffset, id, size) && id == Continue);
     m_part = 0;
     m_inPart = 0;
     return true;

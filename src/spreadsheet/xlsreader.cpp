@@ -1,5 +1,6 @@
 #include "xlsreader.h"
 
+#include "biffformat.h"
 #include "biffrecords.h"
 #include "common/exceptions.h"
 #include "xlsfile.h"
@@ -14,51 +15,15 @@
 
 namespace {
 
-enum RecordId : quint16 {
-    Biff2Bof = 0x0009,
-    Biff3Bof = 0x0209,
-    Biff4Bof = 0x0409,
-    Bof = 0x0809,
-    Biff2Integer = 0x0002,
-    Biff2Number = 0x0003,
-    Biff2Label = 0x0004,
-    Biff2BoolErr = 0x0005,
-    Formula = 0x0006,
-    Biff2String = 0x0007,
-    Eof = 0x000A,
-    Biff2Format = 0x001E,
-    DateMode = 0x0022,
-    FilePass = 0x002F,
-    CodePage = 0x0042,
-    BoundSheet = 0x0085,
-    MulRk = 0x00BD,
-    Sst = 0x00FC,
-    LabelSst = 0x00FD,
-    RString = 0x00D6,
-    Xf = 0x00E0,
-    Number = 0x0203,
-    Label = 0x0204,
-    BoolErr = 0x0205,
-    Biff3Formula = 0x0206,
-    String = 0x0207,
-    Biff3Xf = 0x0243,
-    Rk = 0x027E,
-    Biff4Formula = 0x0406,
-    Format = 0x041E,
-    Biff4Xf = 0x0443,
-};
+using namespace BiffFormat;
 
 enum class Biff { V2, V3, V4, V5, V8 };
 
-// Substream types named by a BOF record.
-constexpr quint16 GlobalsSubstream = 0x0005;
-constexpr quint16 WorksheetSubstream = 0x0010;
+// Excel 4.0's workbook of several sheets names this substream type.
 constexpr quint16 Biff4WorkbookSubstream = 0x0100;
 
 constexpr quint16 Biff8Version = 0x0600;
 constexpr quint16 WorksheetSheetType = 0;
-constexpr int MaxColumns = 256;
-constexpr quint16 Utf16CodePage = 1200;
 constexpr quint16 DefaultCodePage = 1252;
 // Excel 2.x stores a cell's number format in the cell itself, among 64.
 constexpr int Biff2FormatCount = 64;

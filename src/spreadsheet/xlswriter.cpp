@@ -1,5 +1,6 @@
 #include "xlswriter.h"
 
+#include "biffformat.h"
 #include "common/exceptions.h"
 
 #include <QFile>
@@ -22,34 +23,12 @@
 
 namespace {
 
-enum RecordId : quint16 {
-    Eof = 0x000A,
-    Font = 0x0031,
-    Continue = 0x003C,
-    Window1 = 0x003D,
-    CodePage = 0x0042,
-    ColInfo = 0x007D,
-    BoundSheet = 0x0085,
-    Xf = 0x00E0,
-    Sst = 0x00FC,
-    LabelSst = 0x00FD,
-    ExtSst = 0x00FF,
-    Dimensions = 0x0200,
-    Window2 = 0x023E,
-    Style = 0x0293,
-    Bof = 0x0809,
-};
+using namespace BiffFormat;
 
 // Limits of the file format.
-constexpr int MaxRows = 65536;
-constexpr int MaxColumns = 256;
 constexpr int MaxSheetNameLength = 31;
-constexpr int MaxRecordData = 8224;
 constexpr int MaxColumnWidth = 255;
 
-constexpr quint16 GlobalsSubstream = 0x0005;
-constexpr quint16 WorksheetSubstream = 0x0010;
-constexpr quint16 Utf16CodePage = 1200;
 constexpr quint16 TextFormat = 49; // the built-in number format "@"
 constexpr quint16 StyleXfCount = 15;
 constexpr quint16 TextCellXf = StyleXfCount;
@@ -72,9 +51,12 @@ public:
         addU16(id);
         addU16(0);
     }
-    void end() { qToLittleEndian(quint16(m_bytes.size() - m_recordStart - 4), m_bytes.data() + m_recordStart + 2); }
+    void end()
+    {
+        qToLittleEndian(quint16(m_bytes.size() - m_recordStart - RecordHeaderSize), m_bytes.data() + m_recordStart + 2);
+    }
     // Bytes still free in the open record.
-    int room() const { return MaxRecordData - int(m_bytes.size() - m_recordStart - 4); }
+    int room() const { return MaxRecordData - int(m_bytes.size() - m_recordStart - RecordHeaderSize); }
     qsizetype recordStart() const { return m_recordStart; }
     qsizetype size() const { return m_bytes.size(); }
     const QByteArray& bytes() const { return m_bytes; }
