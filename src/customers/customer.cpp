@@ -7,7 +7,11 @@
 #include "operators/loginoper.h"
 #include "usertype.h"
 
-#include <QUuid>
+#include <QDateTime>
+
+#include <array>
+
+#include <sys/random.h>
 
 TCustomer* Customer = nullptr;
 
@@ -194,12 +198,36 @@ void TCustomer::GetQueryFields(QStringList& titles) const
         titles.append(EntryTitle(entry));
 }
 
+// Time-ordered GUIDs (version 7: the milliseconds since 1970, then 74
+// random bits): customers created together sit together in the key index, so
+// a large import touches a few of its pages instead of every one. The random
+// bits come from the kernel in blocks, since a request per GUID costs
+// more than the rest of an imported row; 256 bytes is the most a request
+// is sure to get whole.
 QString TCustomer::NewGuidString()
 {
-    const QUuid guid = QUuid::createUuid();
-    if (guid.isNull())
-        throw Exception(QStringLiteral("生成GUID错误！"));
-    return guid.toString(QUuid::WithoutBraces).toUpper();
+    thread_local std::array<quint64, 32> randomWords;
+    thread_local std::size_t used = randomWords.size();
+    if (used + 2 > randomWords.size()) {
+        if (getrandom(randomWords.data(), sizeof randomWords, 0) != ssize_t(sizeof randomWords))
+            throw Exception(QStringLiteral("生成GUID错误！"));
+        used = 0;
+    }
+    const quint64 milliseconds = quint64(QDateTime::currentMSecsSinceEpoch());
+    const quint64 high = milliseconds << 16 | 0x7000 | (randomWords[used] & 0x0FFF);
+    const quint64 low = 0x8000000000000000 | (randomWords[used + 1] & 0x3FFFFFFFFFFFFFFF);
+    used += 2;
+
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    QString guid(36, Qt::Uninitialized);
+    QChar* out = guid.data();
+    for (int digit = 0; digit < 32; ++digit) {
+        if (digit == 8 || digit == 12 || digit == 16 || digit == 20)
+            *out++ = QLatin1Char('-');
+        const quint64 word = digit < 16 ? high : low;
+        *out++ = QLatin1Char(Digits[word >> (60 - 4 * (digit % 16)) & 0xF]);
+    }
+    return guid;
 }
 
 QString CustomerNameProblem(const QString& title1, const QString& title2, const QString& text1, const QString& text2)

@@ -8,7 +8,9 @@
 #include "operators/loginoper.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -316,6 +318,16 @@ private slots:
         QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
         QCOMPARE(first.size(), 36);
         QVERIFY(TCustomer::NewGuidString() != first);
+        // Version 7: later keys sort after earlier ones, as the key index wants them.
+        QCOMPARE(first.at(14), QLatin1Char('7'));
+        QVERIFY(QStringLiteral("89AB").contains(first.at(19)));
+        QThread::msleep(2);
+        QVERIFY(TCustomer::NewGuidString() > first);
+        // Many within one millisecond, across the blocks of random bits, all differ.
+        QSet<QString> keys;
+        for (int i = 0; i < 1000; ++i)
+            keys.insert(TCustomer::NewGuidString());
+        QCOMPARE(keys.size(), 1000);
     }
 };
 
