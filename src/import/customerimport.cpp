@@ -123,8 +123,11 @@ public:
             return;
         }
 
+        // One lookup serves both the duplicate rule and, for a new number, its
+        // entry: an empty entry stands for a number not yet known.
         const QString memberNumber = fields[1].trimmed();
-        const QString existing = memberNumber.isEmpty() ? QString() : m_memberNumbers.value(memberNumber);
+        QString* const known = memberNumber.isEmpty() ? nullptr : &m_memberNumbers[memberNumber];
+        const QString existing = known ? *known : QString();
         if (!existing.isEmpty() && m_options.duplicates == DuplicateRule::Skip) {
             ++report.skipped;
             return;
@@ -146,8 +149,8 @@ public:
         values[ValuesPerRow - 1] = LoginOper->OperName;
         m_rows.Append(values);
         // A number already known keeps the customer a duplicate updates.
-        if (!memberNumber.isEmpty() && existing.isEmpty())
-            m_memberNumbers.insert(memberNumber, values[0]);
+        if (known && existing.isEmpty())
+            *known = values[0];
         ++report.imported;
     }
 
