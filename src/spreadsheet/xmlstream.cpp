@@ -4,6 +4,7 @@
 #include "sheetreader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -24,9 +25,38 @@ const std::string_view Utf8Bom("\xEF\xBB\xBF");
     throw Exception(DamagedWorkbookMessage);
 }
 
+// What a character may end or need within markup, looked up in one step:
+// tags are scanned a character at a time, and this is most of a sheet's parse.
+enum TCharacterClass : unsigned char {
+    Space = 1,
+    EndsName = 2,          // an element's: white space, "/" or ">"
+    EndsAttributeName = 4, // white space, "=", "/" or ">"
+    NeedsNormalizing = 8,  // in an attribute's value: a reference, a line end, a tab or "<"
+};
+
+constexpr std::array<unsigned char, 256> characterClasses()
+{
+    std::array<unsigned char, 256> classes{};
+    for (const char c : {' ', '\n', '\t', '\r'})
+        classes[static_cast<unsigned char>(c)] |= Space | EndsName | EndsAttributeName;
+    for (const char c : {'/', '>'})
+        classes[static_cast<unsigned char>(c)] |= EndsName | EndsAttributeName;
+    classes['='] |= EndsAttributeName;
+    for (const char c : {'&', '<', '\r', '\n', '\t'})
+        classes[static_cast<unsigned char>(c)] |= NeedsNormalizing;
+    return classes;
+}
+
+constexpr std::array<unsigned char, 256> CharacterClasses = characterClasses();
+
+bool is(char c, TCharacterClass characterClass)
+{
+    return (CharacterClasses[static_cast<unsigned char>(c)] & characterClass) != 0;
+}
+
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    return is(c, Space);
 }
 
 bool startsWith(const char* p, const char* end, std::string_view prefix)
@@ -190,7 +220,7 @@ bool TXmlStream::ParseMore()
     const bool last = size == 0;
     parseBuffered(last);
     if (last) {
-        if (m_begin != m_end || m_depth != 0 || !m_rootSeen)
+        if (m_begin != m_end || !m_openStarts.empty() || !m_rootSeen)
             damaged();
         m_ended = true;
     }
@@ -251,69 +281,84 @@ void TXmlStream::parseBuffered(bool last)
 
 char* TXmlStream::parseStartTag(char* p, char* end)
 {
-    // The tag ends at the first ">" outside a quoted value.
-    char* close = p + 1;
-    for (; close < end && *close != '>'; ++close) {
-        if (*close == '"' || *close == '\'') {
-            close = static_cast<char*>(std::memchr(close + 1, *close, std::size_t(end - close - 1)));
-            if (!close)
-                return nullptr;
-        }
-    }
-    if (close == end)
-        return nullptr;
-    if (m_depth == 0 && m_rootSeen)
-        damaged(); // a second root
-    const bool empty = close[-1] == '/';
-    char* const contentEnd = empty ? close - 1 : close;
-
+    // One pass finds the name and the attributes; nothing is changed in place
+    // before the whole tag is in the buffer, since a tag cut off by the end
+    // of a piece is parsed again with the next.
     char* const name = p + 1;
+    const char* localName = name;
     char* q = name;
-    while (q < contentEnd && !isSpace(*q))
-        ++q;
+    for (; q < end && !is(*q, EndsName); ++q) {
+        if (*q == ':')
+            localName = q + 1;
+    }
     char* const nameEnd = q;
+    if (q == end)
+        return nullptr;
     if (nameEnd == name)
         damaged();
-    m_attributes.clear();
+    m_attributeSpans.clear();
     for (;;) {
-        while (q < contentEnd && isSpace(*q))
+        while (q < end && isSpace(*q))
             ++q;
-        if (q == contentEnd)
+        if (q == end)
+            return nullptr;
+        if (*q == '/' || *q == '>')
             break;
-        char* const attributeName = q;
-        while (q < contentEnd && *q != '=' && !isSpace(*q))
+        TAttributeSpan attribute;
+        attribute.name = q;
+        while (q < end && !is(*q, EndsAttributeName))
             ++q;
-        char* const attributeNameEnd = q;
-        while (q < contentEnd && isSpace(*q))
+        attribute.nameEnd = q;
+        while (q < end && isSpace(*q))
             ++q;
-        if (q == contentEnd || *q != '=' || attributeNameEnd == attributeName)
+        if (q == end)
+            return nullptr;
+        if (*q != '=' || attribute.nameEnd == attribute.name)
             damaged();
         ++q;
-        while (q < contentEnd && isSpace(*q))
+        while (q < end && isSpace(*q))
             ++q;
-        if (q == contentEnd || (*q != '"' && *q != '\''))
+        if (q == end)
+            return nullptr;
+        if (*q != '"' && *q != '\'')
             damaged();
-        char* const value = q + 1;
-        auto valueEnd = static_cast<char*>(std::memchr(value, *q, std::size_t(contentEnd - value)));
-        if (!valueEnd)
+        attribute.value = q + 1;
+        attribute.valueEnd = static_cast<char*>(std::memchr(attribute.value, *q, std::size_t(end - attribute.value)));
+        if (!attribute.valueEnd)
+            return nullptr;
+        q = attribute.valueEnd + 1;
+        if (q == end)
+            return nullptr;
+        if (!is(*q, EndsName))
             damaged();
-        q = valueEnd + 1;
-        if (q < contentEnd && !isSpace(*q))
-            damaged();
-        *attributeNameEnd = '\0';
-        *normalized(value, valueEnd, true, true) = '\0';
-        m_attributes.push_back(attributeName);
-        m_attributes.push_back(value);
+        m_attributeSpans.push_back(attribute);
+    }
+    const bool empty = *q == '/';
+    if (empty && ++q == end)
+        return nullptr;
+    if (*q != '>')
+        damaged();
+    char* const close = q;
+
+    if (m_openStarts.empty() && m_rootSeen)
+        damaged(); // a second root
+    m_rootSeen = true;
+    m_attributes.clear();
+    for (const TAttributeSpan& attribute : m_attributeSpans) {
+        *attribute.nameEnd = '\0';
+        char* valueEnd = attribute.valueEnd;
+        if (std::any_of(attribute.value, valueEnd, [](char c) { return is(c, NeedsNormalizing); }))
+            valueEnd = normalized(attribute.value, valueEnd, true, true);
+        *valueEnd = '\0';
+        m_attributes.push_back(attribute.name);
+        m_attributes.push_back(attribute.value);
     }
     m_attributes.push_back(nullptr);
     if (!empty) {
-        if (m_depth == m_open.size())
-            m_open.emplace_back();
-        m_open[m_depth++].assign(name, nameEnd);
+        m_openStarts.push_back(m_openNames.size());
+        m_openNames.append(name, std::size_t(nameEnd - name));
     }
     *nameEnd = '\0';
-    m_rootSeen = true;
-    const char* const localName = LocalName(name);
     m_handler.StartElement(localName, m_attributes.data());
     if (empty)
         m_handler.EndElement(localName);
@@ -326,16 +371,22 @@ char* TXmlStream::parseEndTag(char* p, char* end)
     if (!close)
         return nullptr;
     char* const name = p + 2;
+    const char* localName = name;
     char* nameEnd = name;
-    while (nameEnd < close && !isSpace(*nameEnd))
-        ++nameEnd;
+    for (; nameEnd < close && !isSpace(*nameEnd); ++nameEnd) {
+        if (*nameEnd == ':')
+            localName = nameEnd + 1;
+    }
     if (std::any_of(nameEnd, close, [](char c) { return !isSpace(c); }))
         damaged();
-    if (m_depth == 0 || m_open[m_depth - 1] != std::string_view(name, std::size_t(nameEnd - name)))
+    if (m_openStarts.empty()
+        || std::string_view(m_openNames).substr(m_openStarts.back())
+            != std::string_view(name, std::size_t(nameEnd - name)))
         damaged(); // elements that do not nest
-    --m_depth;
+    m_openNames.resize(m_openStarts.back());
+    m_openStarts.pop_back();
     *nameEnd = '\0';
-    m_handler.EndElement(LocalName(name));
+    m_handler.EndElement(localName);
     return close + 1;
 }
 
@@ -361,7 +412,7 @@ char* TXmlStream::parseOther(char* p, char* end)
     }
     if (std::size_t(end - p) < cdata.size())
         return nullptr;
-    if (!startsWith(p, end, cdata) || m_depth == 0)
+    if (!startsWith(p, end, cdata) || m_openStarts.empty())
         damaged();
     char* close = const_cast<char*>(find(p + cdata.size(), end, "]]>"));
     if (!close)
@@ -375,7 +426,7 @@ void TXmlStream::text(char* begin, char* end, bool references)
     if (begin == end)
         return;
     // Outside the root element only white space may stand.
-    if (m_depth == 0) {
+    if (m_openStarts.empty()) {
         if (!std::all_of(begin, end, isSpace))
             damaged();
         return;

@@ -65,9 +65,19 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
-    // The names of the open elements, m_depth of them; the strings are kept for the next ones.
-    std::vector<std::string> m_open;
-    std::size_t m_depth = 0;
+    // Where a start tag's attribute stands in the buffer, before it is null-terminated.
+    struct TAttributeSpan
+    {
+        char* name;
+        char* nameEnd;
+        char* value;
+        char* valueEnd;
+    };
+
+    // The names of the open elements one after the other, and where each starts.
+    std::string m_openNames;
+    std::vector<std::size_t> m_openStarts;
+    std::vector<TAttributeSpan> m_attributeSpans;
     std::vector<const char*> m_attributes;
     bool m_atStart = true;
     bool m_rootSeen = false;
