@@ -15,7 +15,7 @@ packages=(
     fonts-wqy-microhei
 )
 test_packages=(
-    postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl clang-format
+    postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc-nogui clang-format
     desktop-file-utils appstream xvfb xauth
     dbus-daemon openbox trayer imagemagick openssl
 )

@@ -84,17 +84,18 @@ bool isHexDigit(QChar c)
         || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
 }
 
-// Whether text holds "_xHHHH_" at position: the escape spreadsheets read as the character HHHH.
+// Whether text holds an escape at position: "_x", one to four hex digits and
+// "_". Excel reads "_xHHHH_" as the character HHHH; LibreOffice also reads
+// the shorter forms, of control characters ("_x1_").
 bool isEscapeAt(const QString& text, qsizetype position)
 {
-    if (position + 7 > text.size() || text.at(position + 1) != QLatin1Char('x')
-        || text.at(position + 6) != QLatin1Char('_'))
+    if (position + 3 >= text.size() || text.at(position + 1) != QLatin1Char('x'))
         return false;
-    for (qsizetype digit = position + 2; digit < position + 6; ++digit) {
-        if (!isHexDigit(text.at(digit)))
-            return false;
-    }
-    return true;
+    qsizetype digits = 0;
+    while (digits < 4 && position + 2 + digits < text.size() && isHexDigit(text.at(position + 2 + digits)))
+        ++digits;
+    const qsizetype end = position + 2 + digits;
+    return digits > 0 && end < text.size() && text.at(end) == QLatin1Char('_');
 }
 
 bool holdsEscape(const QString& text)
@@ -148,8 +149,8 @@ char* writeLiteral(char* out, const char* literal, size_t length)
 
 // A text as XML character data in UTF-8. What XML cannot carry (control
 // characters, U+FFFE, U+FFFF) is written as spreadsheets escape it,
-// "_xHHHH_", and an "_x" that would read as such an escape gets its
-// underscore escaped ("_x005F_"), so every text reads back as it was. Written
+// "_xHHHH_", and an "_x" that some spreadsheet would read as an escape gets
+// its underscore escaped ("_x005F_"), so every text reads back as it was. Written
 // straight into the buffer: a long list has millions of cells.
 void appendText(QByteArray& xml, const QString& text)
 {
@@ -363,7 +364,7 @@ void appendTextElement(QByteArray& xml, const QString& text)
     xml.append("</t>");
 }
 
-// Texts that hold an escape-like "_xHHHH_" go to the shared strings: there
+// Texts that hold an escape-like "_x…_" go to the shared strings: there
 // every reader undoes the escape of its underscore, some (openpyxl) only
 // there. They are few, so the rest of a long list stays inline and streamed.
 class SharedStrings

@@ -1,5 +1,6 @@
 #include "filesizelimit.h"
 #include "pythonscripts.h"
+#include "sheetfixtures.h"
 #include "testregistry.h"
 
 #include "common/exceptions.h"
@@ -246,6 +247,13 @@ void TestXlsWriter::writesTextCells()
     WriteXlsFile(fileName, sheetOf(sheetName, rows, {}));
     QJsonObject book;
     checkSheet(fileName, sheetName, rows, book);
+    // And as LibreOffice reads it, the empty cells at the ends of rows aside.
+    QVector<QStringList> shown = rows;
+    for (QStringList& row : shown) {
+        while (!row.isEmpty() && row.last().isEmpty())
+            row.removeLast();
+    }
+    QCOMPARE(ReadWithLibreOffice(fileName), shown);
 }
 
 void TestXlsWriter::setsColumnWidths()

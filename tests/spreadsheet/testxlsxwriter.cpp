@@ -37,7 +37,8 @@ json.dump(rows, sys.stdout)
 
 } // namespace
 
-// The .xlsx writer's texts come back as they were, escapes included.
+// The .xlsx writer's texts come back as they were, escapes included, in
+// Excel's reading, openpyxl's and LibreOffice's.
 class TestXlsxWriter : public QObject
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ private slots:
             {QStringLiteral("a\r\nb"), true},
             {QStringLiteral("a_x000D_b"), true},
             {QStringLiteral("_xABCD_ _x12_ x_y _"), true},
+            {QStringLiteral("a_x1_b _x1F_"), true},
             {QStringLiteral("😀🎉"), true},
             {QStringLiteral("_x005F_"), false},
             {QStringLiteral("a\x01b\x1F"), false},
@@ -69,6 +71,11 @@ private slots:
         bool ok = false;
         QCOMPARE(JsonRows(RunPythonJson(ExcelRuleReader, {fileName}, &ok).array()), rows);
         QVERIFY(ok);
+        // LibreOffice keeps a line break as LF alone, however it was written.
+        QVector<QStringList> lineFeeds = rows;
+        for (QStringList& row : lineFeeds)
+            row.replaceInStrings(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(ReadWithLibreOffice(fileName), lineFeeds);
         const QVector<QStringList> openpyxl = ReadXlsxTexts(fileName);
         QCOMPARE(openpyxl.size(), rows.size());
         for (int index = 0; index < texts.size(); ++index) {

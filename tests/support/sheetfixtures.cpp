@@ -38,6 +38,27 @@ sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 json.dump([[c.value or "" for c in row] for row in sheet.iter_rows()], sys.stdout)
 )";
 
+// LibreOffice's own filters read the file, headless, in a profile of their
+// own, and write its first sheet as UTF-8 CSV, every text quoted, for
+// python's csv module to take apart. Empty cells at the ends of rows, which
+// LibreOffice adds up to the widest row, and empty rows at the end are left out.
+const char* const LibreOfficeScript = R"(
+import csv, json, os, subprocess, sys, tempfile
+with tempfile.TemporaryDirectory() as folder:
+    subprocess.run(["soffice", "-env:UserInstallation=file://" + folder + "/profile", "--headless",
+                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", "--outdir", folder,
+                    sys.argv[1]], check=True, capture_output=True, timeout=300)
+    name = os.path.splitext(os.path.basename(sys.argv[1]))[0] + ".csv"
+    with open(os.path.join(folder, name), encoding="utf-8", newline="") as f:
+        rows = list(csv.reader(f))
+for row in rows:
+    while row and row[-1] == "":
+        row.pop()
+while rows and not rows[-1]:
+    rows.pop()
+json.dump(rows, sys.stdout)
+)";
+
 } // namespace
 
 bool RunPython(const char* script, const QStringList& arguments)
@@ -61,6 +82,11 @@ bool WriteXlsxTexts(const QString& fileName, const QVector<QStringList>& rows)
 QVector<QStringList> ReadXlsxTexts(const QString& fileName)
 {
     return JsonRows(RunPythonJson(ReadXlsxScript, {fileName}).array());
+}
+
+QVector<QStringList> ReadWithLibreOffice(const QString& fileName)
+{
+    return JsonRows(RunPythonJson(LibreOfficeScript, {fileName}).array());
 }
 
 QVector<QStringList> ReadSheet(const QString& fileName)

@@ -19,6 +19,10 @@ bool WriteXlsxTexts(const QString& fileName, const QVector<QStringList>& rows);
 // The rows of the first sheet of an .xlsx workbook as openpyxl reads them.
 QVector<QStringList> ReadXlsxTexts(const QString& fileName);
 
+// The rows of the first sheet of an .xlsx or .xls workbook as LibreOffice
+// Calc reads them, without the empty cells at their ends and the empty rows at the end.
+QVector<QStringList> ReadWithLibreOffice(const QString& fileName);
+
 // Every row of a spreadsheet file as the import reads it.
 QVector<QStringList> ReadSheet(const QString& fileName);
 // The message with which reading a spreadsheet file is refused; empty when it reads.
