@@ -36,6 +36,23 @@ sheet["D3"].number_format = "[$-804]yyyy\\年m\\月d\\日"
 book.save(sys.argv[1])
 )";
 
+// Numbers under the formats a spreadsheet shows as typed (the README's
+// list), a date, a time and texts, for Calc to save.
+const char* const FormattedXlsxScript = R"py(
+import datetime, sys, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.append(["值", "格式"])
+for value, format in [(123, "000000"), (3.14159, "0.00"), (1234.5, "#,##0.00"), (0.15, "0%"),
+                      (0.1234, "0.00%"), (12345678, "#,##0"), (1234567.891, "0.00E+00"), (-5.5, "0.00;(0.00)"),
+                      (0, "0.0"), (42, "@"), (datetime.datetime(2024, 1, 31, 8, 30, 15), "yyyy-mm-dd hh:mm:ss"),
+                      (datetime.date(2024, 2, 29), "yyyy/m/d"), (1.5, "[h]:mm:ss"), (0.75, "h:mm AM/PM"),
+                      (45000, 'yyyy"年"m"月"d"日"'), ("007", "General"), ("第一行\n第二行 😀", "General")]:
+    sheet.append([value, format])
+    sheet.cell(sheet.max_row, 1).number_format = format
+book.save(sys.argv[1])
+)py";
+
 } // namespace
 
 class TestSheetReaders : public QObject
@@ -91,6 +108,23 @@ private slots:
         for (const char* zone : TimeZones) {
             const TTimeZone timeZone(zone);
             QCOMPARE(ReadSheet(fileName), expected);
+        }
+    }
+
+    // Workbooks saved by LibreOffice Calc, read as Calc itself shows them.
+    void readsCalcFilesAsCalcShowsThem()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("formats.xlsx"));
+        QVERIFY(RunPython(FormattedXlsxScript, {source}));
+        for (const QString& kind : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
+            const QString fileName = m_dir.filePath(QStringLiteral("calc.") + kind);
+            QVERIFY(SaveWithLibreOffice(source, fileName));
+            const QVector<QStringList> shown = ReadWithLibreOffice(fileName);
+            QCOMPARE(shown.size(), 18);
+            for (const char* zone : TimeZones) {
+                const TTimeZone timeZone(zone);
+                QCOMPARE(ReadSheet(fileName), shown);
+            }
         }
     }
 

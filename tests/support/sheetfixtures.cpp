@@ -1,5 +1,6 @@
 #include "sheetfixtures.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -38,18 +39,25 @@ sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 json.dump([[c.value or "" for c in row] for row in sheet.iter_rows()], sys.stdout)
 )";
 
-// LibreOffice's own filters read the file, headless, in a profile of their
-// own, and write its first sheet as UTF-8 CSV, every text quoted, for
-// python's csv module to take apart. Empty cells at the ends of rows, which
-// LibreOffice adds up to the widest row, and empty rows at the end are left out.
+// LibreOffice's own filters read a file, headless, in a profile of their own,
+// and save it again: as .xls, as .xlsx, or its first sheet as UTF-8 CSV with
+// every cell as shown and every text quoted, whose rows python's csv module
+// then prints as JSON. Empty cells at the ends of rows, which LibreOffice adds
+// up to the widest row, and empty rows at the end are left out.
 const char* const LibreOfficeScript = R"(
-import csv, json, os, subprocess, sys, tempfile
+import csv, json, os, shutil, subprocess, sys, tempfile
+source, kind = sys.argv[1], sys.argv[2]
+filters = {"csv": "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true",
+           "xls": "xls:MS Excel 97", "xlsx": "xlsx:Calc MS Excel 2007 XML"}
 with tempfile.TemporaryDirectory() as folder:
     subprocess.run(["soffice", "-env:UserInstallation=file://" + folder + "/profile", "--headless",
-                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", "--outdir", folder,
-                    sys.argv[1]], check=True, capture_output=True, timeout=300)
-    name = os.path.splitext(os.path.basename(sys.argv[1]))[0] + ".csv"
-    with open(os.path.join(folder, name), encoding="utf-8", newline="") as f:
+                    "--convert-to", filters[kind], "--outdir", folder, source],
+                   check=True, capture_output=True, timeout=300)
+    saved = os.path.join(folder, os.path.splitext(os.path.basename(source))[0] + "." + kind)
+    if kind != "csv":
+        shutil.move(saved, sys.argv[3])
+        sys.exit(0)
+    with open(saved, encoding="utf-8", newline="") as f:
         rows = list(csv.reader(f))
 for row in rows:
     while row and row[-1] == "":
@@ -86,7 +94,12 @@ QVector<QStringList> ReadXlsxTexts(const QString& fileName)
 
 QVector<QStringList> ReadWithLibreOffice(const QString& fileName)
 {
-    return JsonRows(RunPythonJson(LibreOfficeScript, {fileName}).array());
+    return JsonRows(RunPythonJson(LibreOfficeScript, {fileName, QStringLiteral("csv")}).array());
+}
+
+bool SaveWithLibreOffice(const QString& source, const QString& target)
+{
+    return RunPython(LibreOfficeScript, {source, QFileInfo(target).suffix(), target});
 }
 
 QVector<QStringList> ReadSheet(const QString& fileName)

@@ -20,8 +20,11 @@ bool WriteXlsxTexts(const QString& fileName, const QVector<QStringList>& rows);
 QVector<QStringList> ReadXlsxTexts(const QString& fileName);
 
 // The rows of the first sheet of an .xlsx or .xls workbook as LibreOffice
-// Calc reads them, without the empty cells at their ends and the empty rows at the end.
+// Calc shows them, without the empty cells at their ends and the empty rows
+// at the end.
 QVector<QStringList> ReadWithLibreOffice(const QString& fileName);
+// Opens a workbook in LibreOffice Calc and saves it as target, .xls or .xlsx.
+bool SaveWithLibreOffice(const QString& source, const QString& target);
 
 // Every row of a spreadsheet file as the import reads it.
 QVector<QStringList> ReadSheet(const QString& fileName);
