@@ -8,8 +8,10 @@
 #include "usertype.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 #include <array>
+#include <cstring>
 
 #include <sys/random.h>
 
@@ -201,33 +203,30 @@ void TCustomer::GetQueryFields(QStringList& titles) const
 // Time-ordered GUIDs (version 7: the milliseconds since 1970, then 74
 // random bits): customers created together sit together in the key index, so
 // a large import touches a few of its pages instead of every one. The random
-// bits come from the kernel in blocks, since a request per GUID costs
-// more than the rest of an imported row; 256 bytes is the most a request
-// is sure to get whole.
+// bits come from the kernel in blocks, since a request per GUID costs more
+// than the rest of an imported row; 256 bytes is the most a request is sure
+// to get whole.
 QString TCustomer::NewGuidString()
 {
-    thread_local std::array<quint64, 32> randomWords;
-    thread_local std::size_t used = randomWords.size();
-    if (used + 2 > randomWords.size()) {
-        if (getrandom(randomWords.data(), sizeof randomWords, 0) != ssize_t(sizeof randomWords))
+    constexpr std::size_t RandomBytes = 10;
+    thread_local std::array<char, 256> randomBlock;
+    thread_local std::size_t used = randomBlock.size();
+    if (used + RandomBytes > randomBlock.size()) {
+        if (getrandom(randomBlock.data(), randomBlock.size(), 0) != ssize_t(randomBlock.size()))
             throw Exception(QStringLiteral("生成GUID错误！"));
         used = 0;
     }
+    std::array<char, 16> bytes;
     const quint64 milliseconds = quint64(QDateTime::currentMSecsSinceEpoch());
-    const quint64 high = milliseconds << 16 | 0x7000 | (randomWords[used] & 0x0FFF);
-    const quint64 low = 0x8000000000000000 | (randomWords[used + 1] & 0x3FFFFFFFFFFFFFFF);
-    used += 2;
-
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    QString guid(36, Qt::Uninitialized);
-    QChar* out = guid.data();
-    for (int digit = 0; digit < 32; ++digit) {
-        if (digit == 8 || digit == 12 || digit == 16 || digit == 20)
-            *out++ = QLatin1Char('-');
-        const quint64 word = digit < 16 ? high : low;
-        *out++ = QLatin1Char(Digits[word >> (60 - 4 * (digit % 16)) & 0xF]);
-    }
-    return guid;
+    for (int byte = 0; byte < 6; ++byte)
+        bytes[byte] = char(milliseconds >> (40 - 8 * byte));
+    std::memcpy(bytes.data() + 6, randomBlock.data() + used, RandomBytes);
+    used += RandomBytes;
+    bytes[6] = char(0x70 | (bytes[6] & 0x0F)); // the version
+    bytes[8] = char(0x80 | (bytes[8] & 0x3F)); // the variant
+    const QUuid guid = QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    // Upper case as ASCII: QString's Unicode case mapping costs more than the rest.
+    return QString::fromLatin1(guid.toByteArray(QUuid::WithoutBraces).toUpper());
 }
 
 QString CustomerNameProblem(const QString& title1, const QString& title2, const QString& text1, const QString& text2)
