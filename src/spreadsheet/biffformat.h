@@ -48,6 +48,9 @@ enum RecordId : quint16 {
     Bof = 0x0809,
 };
 
+// The BIFF version a BIFF8 (Excel 97 to 2003) BOF record names.
+constexpr quint16 Biff8Version = 0x0600;
+
 // Substream types named by a BOF record.
 constexpr quint16 GlobalsSubstream = 0x0005;
 constexpr quint16 WorksheetSubstream = 0x0010;

@@ -22,7 +22,6 @@ enum class Biff { V2, V3, V4, V5, V8 };
 // Excel 4.0's workbook of several sheets names this substream type.
 constexpr quint16 Biff4WorkbookSubstream = 0x0100;
 
-constexpr quint16 Biff8Version = 0x0600;
 constexpr quint16 WorksheetSheetType = 0;
 constexpr quint16 DefaultCodePage = 1252;
 // Excel 2.x stores a cell's number format in the cell itself, among 64.

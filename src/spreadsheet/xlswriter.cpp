@@ -170,7 +170,7 @@ SharedStrings collectStrings(const QVector<QStringList>& rows)
 void addBof(RecordBuffer& out, quint16 substreamType)
 {
     out.begin(Bof);
-    out.addU16(0x0600); // BIFF8
+    out.addU16(Biff8Version);
     out.addU16(substreamType);
     out.addU16(0x0DBB); // build and year of the Excel 97 file format
     out.addU16(0x07CC);
